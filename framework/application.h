@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/form.h"
+
+namespace framework {
+
+class QtScheduler;
+
+// The application object: creates the forms in order (the first becomes the
+// main form; a form whose description marks it visible is shown), runs the
+// event loop until the main form closes, and destroys the forms at the end,
+// the last created first. The toolkit's application object must exist first.
+class Application {
+ public:
+  explicit Application(std::string title);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  template <class T>
+  void CreateForm(T*& reference) {
+    auto form = std::make_unique<T>();
+    reference = form.get();
+    Adopt(std::move(form));
+  }
+
+  // Runs the event loop; returns when the main form has closed.
+  void Run();
+  // Ends the event loop (closing the main form does this).
+  void Terminate();
+  Form* MainForm() const { return mainForm_; }
+  const std::string& Title() const { return title_; }
+
+  // Minimizes or restores the main form.
+  void Minimize();
+  void Restore();
+
+  // Shows an error in the standard error display and waits until it is closed.
+  static void ShowException(const std::exception& e);
+
+  static Application* Instance();
+
+ private:
+  void Adopt(std::unique_ptr<Form> form);
+
+  std::string title_;
+  std::vector<std::unique_ptr<Form>> forms_;
+  Form* mainForm_ = nullptr;
+  std::unique_ptr<QtScheduler> scheduler_;
+  bool terminated_ = false;
+};
+
+}  // namespace framework

@@ -1,0 +1,198 @@
+// The main window's description: every control with its position, colours
+// and fonts, and the window's timers. Positions are left, top, width, height.
+#include <string>
+
+#include "monitor/shell/main_form.h"
+
+using framework::Alignment;
+using framework::Font;
+using framework::Image;
+using framework::Label;
+using framework::Panel;
+using framework::Rgb;
+using framework::Shape;
+namespace colors = framework::colors;
+
+namespace {
+
+Font Text(framework::Color color, bool bold = false, int px = 11) { return Font{"Arial", px, bold, color}; }
+
+Label* MakeLabel(framework::Container* parent, const char* name, int left, int top, const std::string& caption,
+                 const Font& font) {
+  auto* l = parent->Make<Label>(name, caption);
+  l->SetFont(font);
+  l->SetBounds(left, top, l->Width(), l->Height());
+  return l;
+}
+
+Label* MakeCentredLabel(framework::Container* parent, const char* name, int left, int top, int width,
+                        const std::string& caption, const Font& font) {
+  auto* l = MakeLabel(parent, name, left, top, caption, font);
+  l->SetAlignment(Alignment::Center, width);
+  l->SetBounds(left, top, width, l->Height());
+  return l;
+}
+
+Image* MakeImage(framework::Container* parent, const char* name, int left, int top, int width, int height) {
+  auto* i = parent->Make<Image>(name);
+  i->SetBounds(left, top, width, height);
+  return i;
+}
+
+// Segment colours, first to last.
+constexpr framework::Color kCapacityColors[11] = {0xD20000, 0xEE1228, 0xFD0011, 0xF94B16, 0xFE7F1D, 0xFEAB00,
+                                                  0xFFFC72, 0xFFFC21, 0xD9EA73, 0x35C700, 0x00FF00};
+constexpr framework::Color kLoadColors[11] = {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00,
+                                              0x00FF00, 0x00FF00, 0xFFFF80, 0xFF8040, 0xFF0000};
+constexpr int kSegmentLefts[11] = {390, 405, 422, 438, 455, 471, 488, 505, 522, 539, 555};
+constexpr int kSegmentHeights[11] = {2, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31};
+
+}  // namespace
+
+void TMainForm::CreateControls() {
+  SetBorderless(true);
+  SetClientSize(640, 400);
+  SetPosition(93, 107);
+  SetVisibleAtCreate(true);
+  SetKeyPreview(true);
+  SetColor(colors::Black);
+
+  const Font white = Text(colors::White);
+  const Font whiteBold = Text(colors::White, true);
+  const Font grey = Text(colors::Grey100);
+  const Font bigDigits = Text(colors::White, true, 13);
+
+  // ---- Frame
+  Image1 = MakeImage(this, "Image1", 0, 0, 640, 400);
+  Image3 = MakeImage(this, "Image3", 36, 0, 537, 20);
+  Image8 = MakeImage(this, "Image8", 593, 4, 16, 13);
+  Image9 = MakeImage(this, "Image9", 51, 23, 77, 13);
+  Image2 = MakeImage(this, "Image2", 137, 23, 77, 13);
+  Image4 = MakeImage(this, "Image4", 223, 23, 77, 13);
+  Image7 = MakeImage(this, "Image7", 307, 23, 77, 13);
+  LaPUPSInfo = MakeLabel(this, "LaPUPSInfo", 63, 23, "UPS Info", white);
+  LaPUPSControl = MakeLabel(this, "LaPUPSControl", 143, 23, "UPS Control", grey);
+  LaPSetting = MakeLabel(this, "LaPSetting", 235, 23, "Setting", grey);
+  LaPHelp = MakeLabel(this, "LaPHelp", 335, 23, "Help", grey);
+
+  struct PageSpec {
+    Panel** panel;
+    const char* name;
+    Image** background;
+    const char* backgroundName;
+    Label** title;
+    const char* titleName;
+    const char* caption;
+    int titleLeft;
+  };
+  const PageSpec pages[] = {
+      {&PaInfo, "PaInfo", &Image10, "Image10", &LaTitleInfo, "LaTitleInfo", "UPS Information", 24},
+      {&PaUPSControl, "PaUPSControl", &Image11, "Image11", &LaTitleControl, "LaTitleControl", "Control UPS", 24},
+      {&PaSetting, "PaSetting", &Image12, "Image12", &LaTitleSetting, "LaTitleSetting", "Software Setting", 16},
+      {&PaHelp, "PaHelp", &Image13, "Image13", &LaTitleHelp, "LaTitleHelp", "HELP", 32},
+  };
+  for (const auto& page : pages) {
+    auto* panel = Make<Panel>(page.name);
+    panel->SetBounds(31, 53, 291, 149);
+    *page.panel = panel;
+    *page.background = MakeImage(panel, page.backgroundName, 0, 0, 292, 150);
+    *page.title = MakeLabel(panel, page.titleName, page.titleLeft, 124, page.caption, white);
+    panel->SetVisible(page.panel == &PaInfo);
+  }
+
+  // Settings sub-pages, chosen with the speed buttons of one group.
+  const char* subPages[] = {"PaSettingP1", "PaSettingP2", "PaSettingP3"};
+  const char* corners[] = {"Image25", "Image24", "Image23"};
+  Panel** subPanels[] = {&PaSettingP1, &PaSettingP2, &PaSettingP3};
+  Image** cornerImages[] = {&Image25, &Image24, &Image23};
+  const char* buttons[] = {"SBSettingP1", "SBSettingP2", "SBSettingP3"};
+  const char* buttonCaptions[] = {"Link && Power", "Alarms", "Times"};
+  framework::SpeedButton** speedButtons[] = {&SBSettingP1, &SBSettingP2, &SBSettingP3};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = PaSetting->Make<framework::SpeedButton>(buttons[i], 1);
+    b->SetBounds(14, 44 + i * 24, 82, 20);
+    b->SetCaption(buttonCaptions[i]);
+    b->SetFont(Text(colors::Grey100));
+    *speedButtons[i] = b;
+  }
+  SBSettingP1->SetDown(true);
+  for (int i = 0; i < 3; ++i) {
+    auto* p = PaSetting->Make<Panel>(subPages[i]);
+    p->SetBounds(104, 44, 184, 104);
+    p->SetColor(colors::PageGrey);
+    p->SetVisible(i == 0);
+    *subPanels[i] = p;
+    *cornerImages[i] = MakeImage(p, corners[i], 0, 73, 49, 33);
+  }
+  ShSUSB1 = PaSettingP1->Make<Shape>("ShSUSB1", framework::ShapeKind::Circle);
+  ShSUSB1->SetBounds(61, 2, 10, 10);
+  ShSUSB1->SetBrushColor(colors::White);
+  Label1 = MakeLabel(PaSettingP1, "Label1", 73, 0, "USB", grey);
+
+  // ---- Status area
+  Label2 = MakeLabel(this, "Label2", 40, 219, "UPS Mode", whiteBold);
+  Label6 = MakeLabel(this, "Label6", 130, 219, "UPS Status", whiteBold);
+  Label7 = MakeLabel(this, "Label7", 39, 285, "Batt Status", whiteBold);
+  Label8 = MakeLabel(this, "Label8", 133, 285, "AC Status", whiteBold);
+  ImUpsMode = MakeImage(this, "ImUpsMode", 53, 238, 26, 26);
+  ImUpsStatus = MakeImage(this, "ImUpsStatus", 146, 238, 26, 26);
+  ImBatteryStatus = MakeImage(this, "ImBatteryStatus", 53, 304, 26, 26);
+  ImACStatus = MakeImage(this, "ImACStatus", 146, 304, 26, 26);
+  for (auto* slot : {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus}) slot->Hide();
+  LaUpsMode = MakeCentredLabel(this, "LaUpsMode", 40, 262, 55, "Normal", white);
+  LaUpsStatus = MakeCentredLabel(this, "LaUpsStatus", 132, 262, 55, "Normal", white);
+  LaBatteryStatus = MakeCentredLabel(this, "LaBatteryStatus", 40, 328, 55, "Normal", white);
+  LaACStatus = MakeCentredLabel(this, "LaACStatus", 132, 328, 55, "Normal", white);
+  ImBlockDia = MakeImage(this, "ImBlockDia", 266, 230, 343, 150);
+  Image19 = MakeImage(this, "Image19", 276, 290, 24, 20);
+  Image20 = MakeImage(this, "Image20", 580, 290, 24, 20);
+  Image21 = MakeImage(this, "Image21", 570, 244, 30, 16);
+  for (auto* i : {Image19, Image20, Image21}) i->SetAutoSize(true);
+  for (int i = 0; i < 11; ++i) {
+    auto* bc = Make<Shape>("SHBC" + std::to_string(i + 1));
+    bc->SetBounds(kSegmentLefts[i], 127 - kSegmentHeights[i], 12, kSegmentHeights[i]);
+    bc->SetBrushColor(kCapacityColors[i]);
+    bc->SetPenColor(colors::Silver);
+    bc->Hide();
+    SHBC[i] = bc;
+    auto* ol = Make<Shape>("SHUOL" + std::to_string(i + 1));
+    ol->SetBounds(kSegmentLefts[i], 174 - kSegmentHeights[i], 12, kSegmentHeights[i]);
+    ol->SetBrushColor(kLoadColors[i]);
+    ol->SetPenColor(i == 0 ? colors::Lime : colors::Silver);
+    ol->Hide();
+    SHUOL[i] = ol;
+  }
+  Label4 = MakeLabel(this, "Label4", 571, 115, "0", bigDigits);
+  Label44 = MakeLabel(this, "Label44", 592, 115, "%", bigDigits);
+  Label5 = MakeLabel(this, "Label5", 571, 162, "0", bigDigits);
+  Label45 = MakeLabel(this, "Label45", 592, 162, "%", bigDigits);
+  Image5 = MakeImage(this, "Image5", 54, 361, 102, 8);
+  Image5->SetStretch(true);
+  LaUPSConnect = MakeLabel(this, "LaUPSConnect", 64, 368, "UPS Disconnect", whiteBold);
+  Image18 = MakeImage(this, "Image18", 489, 348, 120, 29);
+  LaBTimeHour = MakeLabel(this, "LaBTimeHour", 539, 359, "00", bigDigits);
+  LaBTimeMin = MakeLabel(this, "LaBTimeMin", 563, 359, "02", bigDigits);
+  LaBTimeSec = MakeLabel(this, "LaBTimeSec", 587, 359, "00", bigDigits);
+  ImUPSBeeper = MakeImage(PaUPSControl, "ImUPSBeeper", 268, 6, 16, 16);
+  ImUPSBeeper->SetTransparent(true);
+  ImUPSBeeper->SetEnabled(false);
+  Edit1 = Make<framework::Edit>("Edit1");
+  Edit1->SetBounds(4, 4, 25, 22);
+  Edit1->Hide();
+
+  // ---- Timers
+  TiInit = MakeTimer("TiInit", 100, true);
+  TiGuage = MakeTimer("TiGuage", 500, false);
+  TiIconAnim = MakeTimer("TiIconAnim", 500, false);
+  TiLinkAnim = MakeTimer("TiLinkAnim", 50, false);
+  TiBackupTester = MakeTimer("TiBackupTester", 500, false);
+  TiButtonLocker = MakeTimer("TiButtonLocker", 1000, true);
+  TiUPFault = MakeTimer("TiUPFault", 330, false);
+  TiBatteryLow = MakeTimer("TiBatteryLow", 330, false);
+  TiCloseApps = MakeTimer("TiCloseApps", 2000, false);
+  TiCloseKeyStroke = MakeTimer("TiCloseKeyStroke", 3000, false);
+  TiTerm = MakeTimer("TiTerm", 1000, false);
+  TiCloseDelay = MakeTimer("TiCloseDelay", 1000, false);
+  TiEnableForm = MakeTimer("TiEnableForm", 1000, false);
+  TiInit->SetOnTimer([this] { TiInitTimer(); });
+}

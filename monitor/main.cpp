@@ -1,0 +1,32 @@
+// The monitor's entry point: real Linux services, the toolkit, the program.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "monitor/shell/startup.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/x11_window_system.h"
+
+int main(int argc, char** argv) {
+  const char* dry = std::getenv("MAINSGUARD_DRY_RUN");
+  const bool dryRun = dry && *dry && std::strcmp(dry, "0") != 0;
+  platform::LinuxPlatform linux(dryRun);
+  platform::Install(linux.services());
+
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  const bool offscreen = qpa && (std::strcmp(qpa, "offscreen") == 0 || std::strcmp(qpa, "minimal") == 0);
+  if (!offscreen && !static_cast<platform::X11WindowSystem*>(linux.services().windows)->Connected()) {
+    std::fprintf(stderr,
+                 "Mainsguard needs an X11 display and found none (DISPLAY=%s); without a screen run it as: "
+                 "xvfb-run -a ./run\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    return 0;
+  }
+  if (dryRun) std::fprintf(stderr, "Mainsguard: dry run: nothing outside the monitor will be touched\n");
+
+  // The window is drawn in pixels as designed, whatever the screen's scale.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication qt(argc, argv);
+  return RunMainsguard();
+}

@@ -1,0 +1,110 @@
+#include "monitor/settings/settings_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/exception.h"
+#include "monitor/settings/strtools.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+
+namespace SettingsFile {
+
+namespace {
+
+std::string Shown(const std::string& path) {
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.string();
+}
+
+const char* const kKeys[13] = {"Com Port=",
+                               "Save Auto=",
+                               "Shutdown Auto=",
+                               "Shutdown UPS=",
+                               "Show Utility Fault Dialog=",
+                               "Show Battery Low Dialog=",
+                               "Show Utility Resume Dialog=",
+                               "Show Battery Resume Dialog=",
+                               "Show UPS Fault Dialog=",
+                               "Utility Fault Shutdown Time=",
+                               "Battery Low Shutdown Time=",
+                               "UPS Shutdown gap=",
+                               "Show Minimize="};
+
+}  // namespace
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path)) throw framework::Exception("Cannot open file " + Shown(path));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void Load(const std::string& path, SettingsGroup& s, const std::function<void()>& afterTimes) {
+  const auto lines = ReadLines(path);
+  auto value = [&](size_t index) {
+    if (index >= lines.size())
+      throw framework::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    const std::string& line = lines[index];
+    auto eq = line.find('=');
+    return eq == std::string::npos ? line : line.substr(eq + 1);
+  };
+  auto flag = [&](size_t index) { return Strtools::TextToInt(value(index)) != 0; };
+  s.ComPort = Strtools::TextToInt(value(0));
+  s.SaveAuto = flag(1);
+  s.ShutdownAuto = flag(2);
+  s.ShutdownUPS = flag(3);
+  s.ShowUtilityFaultDialog = flag(4);
+  s.ShowBatteryLowDialog = flag(5);
+  s.ShowUtilityResumeDialog = flag(6);
+  s.ShowBatteryResumeDialog = flag(7);
+  s.ShowUPSFaultDialog = flag(8);
+  s.UtilityFaultShutdownTime = Strtools::TextToNumber(value(9));
+  s.BatteryLowShutdownTime = Strtools::TextToNumber(value(10));
+  s.UPSShutdownGap = Strtools::TextToNumber(value(11));
+  if (afterTimes) afterTimes();
+  s.ShowMinimize = Strtools::TextToNumber(value(12)) != 0;
+}
+
+std::vector<std::string> Lines(const SettingsGroup& s) {
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  const std::string values[13] = {std::to_string(s.ComPort),
+                                  b(s.SaveAuto),
+                                  b(s.ShutdownAuto),
+                                  b(s.ShutdownUPS),
+                                  b(s.ShowUtilityFaultDialog),
+                                  b(s.ShowBatteryLowDialog),
+                                  b(s.ShowUtilityResumeDialog),
+                                  b(s.ShowBatteryResumeDialog),
+                                  b(s.ShowUPSFaultDialog),
+                                  Strtools::FormatGeneral(s.UtilityFaultShutdownTime),
+                                  Strtools::FormatGeneral(s.BatteryLowShutdownTime),
+                                  Strtools::ToDotDecimal(Strtools::FormatGeneral(s.UPSShutdownGap)),
+                                  b(s.ShowMinimize)};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 13; ++i) lines.push_back(std::string(kKeys[i]) + values[i]);
+  return lines;
+}
+
+void Save(const std::string& path, const SettingsGroup& s) {
+  std::string bytes;
+  for (const auto& line : Lines(s)) bytes += line + "\r\n";
+  if (!platform::files().WriteFileAtomically(path, bytes)) throw framework::Exception("Cannot create file " + Shown(path));
+}
+
+}  // namespace SettingsFile

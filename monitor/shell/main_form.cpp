@@ -1,0 +1,135 @@
+#include "monitor/shell/main_form.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "framework/application.h"
+#include "framework/exception.h"
+#include "monitor/forms/forms.h"
+#include "monitor/settings/settings_file.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/system_info.h"
+
+namespace fs = std::filesystem;
+
+TMainForm::TMainForm() : framework::Form("MainForm") {
+  // 1. The window and its controls from the description.
+  CreateControls();
+
+  // 2. Times, texts and the drag flag start clear.
+  UtilityFaultStart = BatteryLowStart = RemainingTime = 0;
+  TestStartTime = TestElapsed = 0;
+  AppTitle.clear();
+  Dragging = false;
+
+  // 3. Everything is read from the pictures folder under the start-up folder;
+  // without that folder the first picture load reports the problem.
+  std::error_code ec;
+  StartFolder = fs::current_path(ec).string();
+  fs::current_path(fs::path(StartFolder) / "pictures", ec);
+
+  // 4. The system decides the shutdown path and whether USB is offered.
+  const platform::SystemVersion version = platform::system().Version();
+  if (version.directPowerOff && version.major <= 4) {
+    ShSUSB1->Hide();
+    Label1->Hide();
+    WindowsKind = 5;
+  } else if (version.directPowerOff) {
+    WindowsKind = 6;
+  } else {
+    WindowsKind = 0;
+  }
+
+  // 5.
+  BeeperLockTicks = 0;
+  TestRequested = false;
+
+  // 6. The link light strip and its frame; empty blink frames.
+  LinkLightStrip.LoadFromFile("BarLight1.bmp");
+  LinkLightFrame = framework::Picture::NewBitmap(102, 8);
+  for (auto& frame : BlinkFrames) frame = framework::Picture();
+
+  // 7, 8. The indicators in state 1, with their pictures.
+  UpsModeState = UpsStatusState = BatteryStatusState = AcStatusState = 1;
+  ShowUpsMode(1);
+  ShowUpsStatus(1);
+  ShowBatteryStatus(1);
+  ShowAcStatus(1);
+
+  // 9.
+  BeeperOnPicture.LoadFromFile("Beeper1.bmp");
+  BeeperOffPicture.LoadFromFile("Beeper2.bmp");
+
+  // 10.
+  LoadSettings();
+
+  // 11.
+  OwnThreadId = platform::system().CurrentThreadId();
+
+  // 12. Saved documents go to a Saves folder in the start-up folder.
+  SavesFolder = (fs::path(StartFolder) / "Saves").string() + "/";
+  fs::path saves = fs::path(StartFolder) / "Saves";
+  if (!fs::is_directory(saves, ec)) {
+    if (!fs::create_directory(saves, ec) || ec) throw framework::Exception("Cannot create Dirs");
+  }
+
+  // 13.
+  SaveNumber = 0;
+  AppList.clear();
+  SavedFileNames.clear();
+  CurrentSettingsPage = 1;
+
+  // 14. The title that the single-instance guard and the instance closer look for.
+  SetCaption("MainsguardRunning");
+
+  // 15.
+  Image1->LoadFromFile("MainFrame.jpg");
+  for (auto* page : {Image10, Image11, Image12, Image13}) page->LoadFromFile("Panel1.jpg");
+  for (auto* corner : {Image25, Image24, Image23}) corner->LoadFromFile("PanelButtonLeft.jpg");
+  Image18->LoadFromFile("Timer.jpg");
+  Image19->LoadFromFile("IN.jpg");
+  Image20->LoadFromFile("OUT.jpg");
+  Image21->LoadFromFile("BD.jpg");
+  Image5->LoadFromFile("Bar1.jpg");
+
+  // 16.
+  SetRoundedRegion(50, 50);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ShowCountdownTime(double t) {
+  if (t < 0) t = 0;
+  const auto time = platform::DecodeTime(t);
+  const long long hours = static_cast<long long>(std::floor(t)) * 24 + time.hour;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02lld", hours);
+  LaBTimeHour->SetCaption(buffer);
+  std::snprintf(buffer, sizeof buffer, "%02d", time.minute);
+  LaBTimeMin->SetCaption(buffer);
+  std::snprintf(buffer, sizeof buffer, "%02d", time.second);
+  LaBTimeSec->SetCaption(buffer);
+}
+
+void TMainForm::LoadSettings() {
+  SettingsFile::Load(SettingsFile::kFileName, Settings,
+                     [this] { ShowCountdownTime(Settings.UtilityFaultShutdownTime / 1440); });
+}
+
+void TMainForm::SaveSettings() { SettingsFile::Save(SettingsFile::kFileName, Settings); }
+
+void TMainForm::TiInitTimer() {
+  MegaData = MegaDataForm;
+  TiInit->SetEnabled(false);
+  TiIconAnim->SetEnabled(true);
+  TiGuage->SetEnabled(true);
+  if (Settings.ShowMinimize) MinimizeToTray();
+}
+
+void TMainForm::MinimizeToTray() {
+  if (auto* app = framework::Application::Instance()) app->Minimize();
+  Settings.ShowMinimize = true;
+  SaveSettings();
+}

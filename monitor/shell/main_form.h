@@ -1,0 +1,121 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/controls.h"
+#include "framework/form.h"
+#include "framework/picture.h"
+#include "framework/timer.h"
+#include "monitor/settings/settings.h"
+
+class TMegaDataForm;
+
+// The monitor's one permanent window: a skinned, borderless 640 by 400 window
+// that owns the controls and almost all run-time state. Behaviours live in
+// their own classes and reach the controls through this window.
+class TMainForm : public framework::Form {
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  // ---- Frame
+  framework::Image* Image1 = nullptr;  // background "MainFrame.jpg"
+  framework::Image* Image3 = nullptr;  // drag strip
+  framework::Image* Image8 = nullptr;  // minimize button
+  framework::Image *Image9 = nullptr, *Image2 = nullptr, *Image4 = nullptr, *Image7 = nullptr;  // page tabs
+  framework::Label *LaPUPSInfo = nullptr, *LaPUPSControl = nullptr, *LaPSetting = nullptr, *LaPHelp = nullptr;
+  framework::Panel *PaInfo = nullptr, *PaUPSControl = nullptr, *PaSetting = nullptr, *PaHelp = nullptr;
+  framework::Image *Image10 = nullptr, *Image11 = nullptr, *Image12 = nullptr, *Image13 = nullptr;  // "Panel1.jpg"
+  framework::Label *LaTitleInfo = nullptr, *LaTitleControl = nullptr, *LaTitleSetting = nullptr, *LaTitleHelp = nullptr;
+  framework::Panel *PaSettingP1 = nullptr, *PaSettingP2 = nullptr, *PaSettingP3 = nullptr;
+  framework::SpeedButton *SBSettingP1 = nullptr, *SBSettingP2 = nullptr, *SBSettingP3 = nullptr;
+  framework::Image *Image25 = nullptr, *Image24 = nullptr, *Image23 = nullptr;  // "PanelButtonLeft.jpg"
+  framework::Shape* ShSUSB1 = nullptr;  // USB choice on settings page 1
+  framework::Label* Label1 = nullptr;   // its caption "USB"
+
+  // ---- Status area
+  framework::Label *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;  // headings
+  framework::Image *ImUpsMode = nullptr, *ImUpsStatus = nullptr, *ImBatteryStatus = nullptr, *ImACStatus = nullptr;
+  framework::Label *LaUpsMode = nullptr, *LaUpsStatus = nullptr, *LaBatteryStatus = nullptr, *LaACStatus = nullptr;
+  framework::Image* ImBlockDia = nullptr;
+  framework::Image *Image19 = nullptr, *Image20 = nullptr, *Image21 = nullptr;  // IN, OUT, BD
+  std::array<framework::Shape*, 11> SHBC{};                                     // capacity bar, SHBC1..SHBC11
+  std::array<framework::Shape*, 11> SHUOL{};                                    // load bar, SHUOL1..SHUOL11
+  framework::Label *Label4 = nullptr, *Label44 = nullptr;  // capacity value and "%"
+  framework::Label *Label5 = nullptr, *Label45 = nullptr;  // load value and "%"
+  framework::Image* Image5 = nullptr;                      // still link bar "Bar1.jpg"
+  framework::Label* LaUPSConnect = nullptr;
+  framework::Image* Image18 = nullptr;  // countdown clock frame "Timer.jpg"
+  framework::Label *LaBTimeHour = nullptr, *LaBTimeMin = nullptr, *LaBTimeSec = nullptr;
+  framework::Image* ImUPSBeeper = nullptr;  // on the UPS Control page
+  framework::Edit* Edit1 = nullptr;         // hidden scratch field
+
+  // ---- Timers
+  framework::Timer *TiInit = nullptr, *TiGuage = nullptr, *TiIconAnim = nullptr, *TiLinkAnim = nullptr;
+  framework::Timer *TiBackupTester = nullptr, *TiButtonLocker = nullptr;
+  framework::Timer *TiUPFault = nullptr, *TiBatteryLow = nullptr;
+  framework::Timer *TiCloseApps = nullptr, *TiCloseKeyStroke = nullptr;
+  framework::Timer *TiTerm = nullptr, *TiCloseDelay = nullptr, *TiEnableForm = nullptr;
+
+  // ---- State, by group
+  // Dragging
+  bool Dragging = false;
+  std::int32_t DragStartX = 0, DragStartY = 0;
+  // Folders: the start-up folder, and the Saves folder in it (ending in '/')
+  std::string StartFolder;
+  std::string SavesFolder;
+  // Platform
+  std::int32_t WindowsKind = 0;  // 0 legacy helper path, 5 power-off without power-down, 6 direct power-off
+  std::uint32_t OwnThreadId = 0;  // a process stands for a thread on this desktop
+  // Link
+  TMegaDataForm* MegaData = nullptr;  // taken on the first start-up tick
+  // Indicators
+  std::int8_t UpsModeState = 1, UpsStatusState = 1, BatteryStatusState = 1, AcStatusState = 1;
+  framework::Picture LinkLightStrip;  // "BarLight1.bmp"
+  framework::Picture LinkLightFrame;  // 102 by 8, 24-bit
+  std::array<framework::Picture, 4> BlinkFrames;  // UPS mode, UPS status, battery, AC
+  // Beeper and battery test
+  framework::Picture BeeperOnPicture, BeeperOffPicture;
+  std::int32_t BeeperLockTicks = 0;
+  double TestStartTime = 0, TestElapsed = 0;
+  bool TestRequested = false;
+  std::int32_t TestWatchdogTicks = 0;
+  // Settings
+  SettingsGroup Settings;
+  // Settings pages
+  std::int32_t CurrentSettingsPage = 1;
+  // Countdowns
+  double UtilityFaultStart = 0, BatteryLowStart = 0, RemainingTime = 0;
+  // Closing applications
+  std::vector<std::string> AppList, SavedFileNames;
+  std::int32_t SaveNumber = 0;
+  std::string AppTitle;
+  std::uint32_t TargetThreadId = 0;
+  // Exit
+  std::int32_t CloseDelay = 0;
+  // Battery model
+  std::int32_t DischargeDisplayDelay = 0, ChargeDisplayDelay = 0;
+
+  // ---- Operations
+  // Writes a span (days) into the countdown clock as hours, minutes, seconds.
+  void ShowCountdownTime(double t);
+  void LoadSettings();
+  void SaveSettings();
+
+  // Indicator operations: show a code's pictures and text.
+  void ShowUpsMode(int code);
+  void ShowUpsStatus(int code);
+  void ShowBatteryStatus(int code);
+  void ShowAcStatus(int code);
+
+  // Minimizes the window to the notification area and remembers it.
+  void MinimizeToTray();
+
+  // ---- Handlers
+  void TiInitTimer();
+
+ private:
+  void CreateControls();  // the window's description
+};

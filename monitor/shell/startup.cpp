@@ -1,0 +1,72 @@
+#include "monitor/shell/startup.h"
+
+#include <exception>
+
+#include "framework/application.h"
+#include "framework/message_box.h"
+#include "monitor/display/battery_adj_form.h"
+#include "monitor/forms/forms.h"
+#include "monitor/link/trans_form.h"
+#include "monitor/protocol/mega_data_form.h"
+#include "monitor/shell/about_form.h"
+#include "monitor/shell/main_form.h"
+#include "monitor/shell/socket_form.h"
+#include "monitor/shutdown/ap_close_msg.h"
+#include "monitor/shutdown/save_files_msg.h"
+#include "monitor/shutdown/warning_dlg.h"
+#include "platform/services.h"
+#include "platform/window_system.h"
+
+bool StartupRefused() {
+  // All three are looked up before any is tested.
+  auto& windows = platform::windows();
+  const bool found[] = {windows.FindTopLevelWindow("Mainsguard31") != 0,
+                        windows.FindTopLevelWindow("Mainsguard20") != 0,
+                        windows.FindTopLevelWindow("MainsguardRunning") != 0};
+  if (!(found[0] || found[1] || found[2])) return false;
+  framework::MessageBox::Show("Can't Mutilplite Load Mainsguard");
+  return true;
+}
+
+void CreateForms(framework::Application& app) {
+  app.CreateForm(MainForm);
+  app.CreateForm(TransForm);
+  app.CreateForm(BaseDataForm);
+  app.CreateForm(SocketForm);
+  app.CreateForm(MegaDataForm);
+  app.CreateForm(SaveFilesMsg);
+  app.CreateForm(WarningDlg);
+  app.CreateForm(AboutForm);
+  app.CreateForm(BatteryAdjForm);
+  app.CreateForm(APCloseMsg);
+}
+
+void ClearFormReferences() {
+  MainForm = nullptr;
+  TransForm = nullptr;
+  BaseDataForm = nullptr;
+  SocketForm = nullptr;
+  MegaDataForm = nullptr;
+  SaveFilesMsg = nullptr;
+  WarningDlg = nullptr;
+  AboutForm = nullptr;
+  BatteryAdjForm = nullptr;
+  APCloseMsg = nullptr;
+}
+
+int RunMainsguard() {
+  if (StartupRefused()) return 0;
+  {
+    framework::Application app("Mainsguard");
+    try {
+      CreateForms(app);
+    } catch (const std::exception& e) {
+      // A failed start shows why and leaves nothing behind that blocks the next one.
+      framework::Application::ShowException(e);
+      return 0;
+    }
+    app.Run();
+  }
+  ClearFormReferences();
+  return 0;
+}

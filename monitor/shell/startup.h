@@ -1,0 +1,19 @@
+#pragma once
+
+namespace framework {
+class Application;
+}
+
+// True, after telling the user, when a window with one of the guarded titles
+// exists: "Mainsguard31", "Mainsguard20" or "MainsguardRunning".
+bool StartupRefused();
+
+// Creates the ten windows in their fixed order. An error escapes; the forms
+// made so far are destroyed with the application.
+void CreateForms(framework::Application& app);
+
+// Forgets the ten window references (after the application destroyed them).
+void ClearFormReferences();
+
+// The whole program: the guard, the windows, the event loop. Always 0.
+int RunMainsguard();

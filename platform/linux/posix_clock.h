@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/clock.h"
+
+namespace platform {
+
+class PosixClock : public Clock {
+ public:
+  double Now() override;
+  void Sleep(int ms) override;
+};
+
+}  // namespace platform

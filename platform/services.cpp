@@ -1,0 +1,30 @@
+#include "platform/services.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+Services g_services;
+
+template <class T>
+T& Need(T* service, const char* name) {
+  if (!service) throw std::logic_error(std::string("platform service not installed: ") + name);
+  return *service;
+}
+}  // namespace
+
+const Services& Current() { return g_services; }
+void Install(const Services& services) { g_services = services; }
+
+Clock& clock() { return Need(g_services.clock, "clock"); }
+Locale& locale() { return Need(g_services.locale, "locale"); }
+WindowSystem& windows() { return Need(g_services.windows, "windows"); }
+SystemInfo& system() { return Need(g_services.system, "system"); }
+FileSystem& files() { return Need(g_services.files, "files"); }
+bool dryRun() { return g_services.dryRun; }
+
+ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }
+ScopedServices::~ScopedServices() { g_services = previous_; }
+
+}  // namespace platform

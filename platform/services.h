@@ -1,0 +1,45 @@
+#pragma once
+
+namespace platform {
+
+class Clock;
+class Locale;
+class WindowSystem;
+class SystemInfo;
+class FileSystem;
+
+// The operating-system services the program reaches, installed once by the
+// program's entry point (real ones) or by a test (fakes).
+struct Services {
+  Clock* clock = nullptr;
+  Locale* locale = nullptr;
+  WindowSystem* windows = nullptr;
+  SystemInfo* system = nullptr;
+  FileSystem* files = nullptr;
+  // Every action outside the monitor becomes a logged, visible no-op.
+  bool dryRun = false;
+};
+
+const Services& Current();
+void Install(const Services& services);
+
+Clock& clock();
+Locale& locale();
+WindowSystem& windows();
+SystemInfo& system();
+FileSystem& files();
+bool dryRun();
+
+// Installs services for a scope and puts the earlier ones back after it.
+class ScopedServices {
+ public:
+  explicit ScopedServices(const Services& services);
+  ~ScopedServices();
+  ScopedServices(const ScopedServices&) = delete;
+  ScopedServices& operator=(const ScopedServices&) = delete;
+
+ private:
+  Services previous_;
+};
+
+}  // namespace platform
