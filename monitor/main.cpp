@@ -28,5 +28,7 @@ int main(int argc, char** argv) {
   // The window is drawn in pixels as designed, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication qt(argc, argv);
+  // The caption of the message boxes, the refusal's among them.
+  QCoreApplication::setApplicationName("Mainsguard");
   return RunMainsguard();
 }

@@ -118,10 +118,10 @@ bool IsAllDigits(const std::string& text) {
 }
 
 std::string ToDotDecimal(const std::string& text) {
-  std::string result = text;
-  auto pos = result.find(DecimalSeparatorText());
-  if (pos != std::string::npos) result.replace(pos, DecimalSeparatorText().size(), ".");
-  return result;
+  const std::string sep = DecimalSeparatorText();
+  const auto pos = text.find(sep);
+  if (pos == std::string::npos) return text;
+  return text.substr(0, pos) + "." + text.substr(pos + sep.size());
 }
 
 double TextToNumber(const std::string& text) {
@@ -157,9 +157,9 @@ std::string FormatGeneral(double value) {
     while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
     text = mantissa + "E" + (negative ? "-" : "") + exponent;
   }
-  auto dot = text.find('.');
-  if (dot != std::string::npos) text.replace(dot, 1, DecimalSeparatorText());
-  return text;
+  const auto dot = text.find('.');
+  if (dot == std::string::npos) return text;
+  return text.substr(0, dot) + DecimalSeparatorText() + text.substr(dot + 1);
 }
 
 int TextToInt(const std::string& text) {

@@ -54,18 +54,23 @@ void ClearFormReferences() {
   APCloseMsg = nullptr;
 }
 
+bool CreateFormsOrReport(framework::Application& app) {
+  try {
+    CreateForms(app);
+    return true;
+  } catch (const std::exception& e) {
+    // The forms made so far go with the application, so nothing is left
+    // behind that would block the next start.
+    framework::Application::ShowException(e);
+    return false;
+  }
+}
+
 int RunMainsguard() {
   if (StartupRefused()) return 0;
   {
     framework::Application app("Mainsguard");
-    try {
-      CreateForms(app);
-    } catch (const std::exception& e) {
-      // A failed start shows why and leaves nothing behind that blocks the next one.
-      framework::Application::ShowException(e);
-      return 0;
-    }
-    app.Run();
+    if (CreateFormsOrReport(app)) app.Run();
   }
   ClearFormReferences();
   return 0;

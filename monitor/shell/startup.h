@@ -12,6 +12,9 @@ bool StartupRefused();
 // made so far are destroyed with the application.
 void CreateForms(framework::Application& app);
 
+// CreateForms, telling the user when it fails; false then.
+bool CreateFormsOrReport(framework::Application& app);
+
 // Forgets the ten window references (after the application destroyed them).
 void ClearFormReferences();
 

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "framework/exception.h"
+#include "monitor/settings/settings_file.h"
+#include "tests/support/test_platform.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::TestPlatform;
+using testing_support::WriteFile;
+
+namespace {
+
+const char* kDelivered =
+    "Com Port=1\r\nSave Auto=1\r\nShutdown Auto=0\r\nShutdown UPS=1\r\nShow Utility Fault Dialog=1\r\n"
+    "Show Battery Low Dialog=1\r\nShow Utility Resume Dialog=1\r\nShow Battery Resume Dialog=1\r\n"
+    "Show UPS Fault Dialog=1\r\nUtility Fault Shutdown Time=2\r\nBattery Low Shutdown Time=1\r\n"
+    "UPS Shutdown gap=1\r\nShow Minimize=0\r\n";
+
+SettingsGroup Load(const std::string& path, int* afterTimesCalls = nullptr) {
+  SettingsGroup s;
+  SettingsFile::Load(path, s, [&] {
+    if (afterTimesCalls) ++*afterTimesCalls;
+  });
+  return s;
+}
+
+std::string LoadError(const std::string& path) {
+  try {
+    Load(path);
+  } catch (const framework::Exception& e) {
+    return e.Message();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(SettingsFile, RoundTripWritesEveryKeyAndValueInOrder) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  WriteFile(path, kDelivered);
+  int calls = 0;
+  SettingsGroup s = Load(path, &calls);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(s.ComPort, 1);
+  EXPECT_TRUE(s.SaveAuto && s.ShutdownUPS && s.ShowUPSFaultDialog);
+  EXPECT_FALSE(s.ShutdownAuto || s.ShowMinimize);
+  EXPECT_EQ(s.UtilityFaultShutdownTime, 2);
+
+  s.ComPort = 5;
+  s.SaveAuto = false;
+  s.UtilityFaultShutdownTime = 2880;
+  s.BatteryLowShutdownTime = 0;
+  s.UPSShutdownGap = 0.5;
+  s.ShowMinimize = true;
+  SettingsFile::Save(path, s);
+  EXPECT_EQ(ReadFile(path),
+            "Com Port=5\r\nSave Auto=0\r\nShutdown Auto=0\r\nShutdown UPS=1\r\nShow Utility Fault Dialog=1\r\n"
+            "Show Battery Low Dialog=1\r\nShow Utility Resume Dialog=1\r\nShow Battery Resume Dialog=1\r\n"
+            "Show UPS Fault Dialog=1\r\nUtility Fault Shutdown Time=2880\r\nBattery Low Shutdown Time=0\r\n"
+            "UPS Shutdown gap=0.5\r\nShow Minimize=1\r\n");
+  SettingsGroup again = Load(path);
+  EXPECT_EQ(again.ComPort, 5);
+  EXPECT_EQ(again.UPSShutdownGap, 0.5);
+  EXPECT_TRUE(again.ShowMinimize);
+}
+
+TEST(SettingsFile, ValuesStandByPositionAndAreNormalisedOnSave) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  // Misspelt keys, LF and CR line ends, a 5 as a flag, 0.0 and 2 on line 13, a 14th line.
+  WriteFile(path,
+            "Comm=7\nSaveAuto=1\rShutdown Auto=5\r\nx=0\nShow Utility Fault Dialog=0\n=1\n1\n1\n1\n"
+            "Utility Fault Shutdown Time=2.5\nBattery Low Shutdown Time=1\nUPS Shutdown gap=0.2\nShow Minimize=0.0\n"
+            "Extra=1\n");
+  SettingsGroup s = Load(path);
+  EXPECT_EQ(s.ComPort, 7);
+  EXPECT_TRUE(s.ShutdownAuto);
+  EXPECT_FALSE(s.ShutdownUPS);
+  EXPECT_FALSE(s.ShowUtilityFaultDialog);
+  EXPECT_TRUE(s.ShowBatteryLowDialog);  // "=1": the value after the first "="
+  EXPECT_TRUE(s.ShowUtilityResumeDialog);  // a line without "=" is taken whole
+  EXPECT_EQ(s.UtilityFaultShutdownTime, 2.5);
+  EXPECT_FALSE(s.ShowMinimize);
+
+  // A comma locale writes the times with a comma but the gap with a point,
+  // and reads both back.
+  p.locale.separator = ',';
+  SettingsFile::Save(path, s);
+  auto lines = SettingsFile::ReadLines(path);
+  ASSERT_EQ(lines.size(), 13u);  // the 14th line is gone
+  EXPECT_EQ(lines[0], "Com Port=7");
+  EXPECT_EQ(lines[2], "Shutdown Auto=1");
+  EXPECT_EQ(lines[9], "Utility Fault Shutdown Time=2,5");
+  EXPECT_EQ(lines[11], "UPS Shutdown gap=0.2");
+  EXPECT_EQ(lines[12], "Show Minimize=0");
+  SettingsGroup back = Load(path);
+  EXPECT_EQ(back.UtilityFaultShutdownTime, 2.5);
+  EXPECT_EQ(back.UPSShutdownGap, 0.2);
+
+  WriteFile(path, std::string(kDelivered).replace(std::string(kDelivered).find("Show Minimize=0"), 15, "Show Minimize=2"));
+  EXPECT_TRUE(Load(path).ShowMinimize);
+}
+
+TEST(SettingsFile, EachBrokenFileStopsWithItsMessage) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  const std::string full = kDelivered;
+  auto firstLines = [&](int n) {
+    std::string out;
+    size_t pos = 0;
+    for (int i = 0; i < n; ++i) pos = full.find("\r\n", pos) + 2;
+    return full.substr(0, pos);
+  };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = full;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  struct Case {
+    std::string content, message;
+  };
+  const Case cases[] = {
+      {firstLines(5), "List index out of bounds (5)"},
+      {"", "List index out of bounds (0)"},
+      {firstLines(12), "List index out of bounds (12)"},
+      {replaced("Com Port=1", "Com Port=1=2"), "'1=2' is not a valid integer value"},
+      {replaced("Save Auto=1", "Save Auto=1 "), "'1 ' is not a valid integer value"},
+      {replaced("Battery Low Shutdown Time=1", "Battery Low Shutdown Time=1.5x"),
+       "'1.5x' is not a valid floating point value"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(path, c.content);
+    EXPECT_EQ(LoadError(path), c.message);
+    EXPECT_EQ(ReadFile(path), c.content);  // nothing written
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(LoadError(path), "Cannot open file " + path);
+}
+
+TEST(SettingsFile, AFailedWriteReportsAndLeavesTheOldFile) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("gone/Setting.env");  // its folder does not exist
+  SettingsGroup s;
+  try {
+    SettingsFile::Save(path, s);
+    FAIL() << "saved";
+  } catch (const framework::Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file " + path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A save cut short by a crash or a power cut must leave a file that still
+// starts the program: the new text only replaces the old one when it is
+// complete on the disk.
+TEST(SettingsFile, ASaveInterruptedBeforeItCompletesLeavesTheOldFileWhole) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  WriteFile(path, kDelivered);
+  SettingsGroup s = Load(path);
+  s.ComPort = 3;
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The process dies at the last moment before the new file takes over.
+    p.files.beforeRename = [](const std::string&) { _exit(0); };
+    try {
+      SettingsFile::Save(path, s);
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not interrupted";
+
+  EXPECT_EQ(ReadFile(path), kDelivered);
+  EXPECT_EQ(Load(path).ComPort, 1);
+
+  // The next save goes through and is complete.
+  SettingsFile::Save(path, s);
+  EXPECT_EQ(Load(path).ComPort, 3);
+  EXPECT_EQ(SettingsFile::ReadLines(path).size(), 13u);
+}

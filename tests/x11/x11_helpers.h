@@ -1,0 +1,77 @@
+#pragma once
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+// A window of "another program" on the test's X server: its own connection,
+// a title set the way toolkits set it.
+class ForeignWindow {
+ public:
+  explicit ForeignWindow(const std::string& title, bool mapped = true) {
+    display_ = XOpenDisplay(nullptr);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 100, 60, 0, 0, 0);
+    XStoreName(display_, window_, title.c_str());
+    Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    XChangeProperty(display_, window_, netWmName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    if (mapped) XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~ForeignWindow() {
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  Window id() const { return window_; }
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
+// The shown window with this exact title that belongs to a process (toolkits
+// also keep small hidden windows named after the application).
+inline Window FindShownWindowOf(const std::string& title, long pid) {
+  Display* d = XOpenDisplay(nullptr);
+  Window found = 0, root, parent, *children = nullptr;
+  unsigned n = 0;
+  Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* name = nullptr;
+      if (!XFetchName(d, children[i], &name) || !name) continue;
+      bool same = title == name;
+      XFree(name);
+      XWindowAttributes attrs{};
+      if (!same || !XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                             &data) == Success && data) {
+        if (count == 1 && static_cast<long>(*reinterpret_cast<unsigned long*>(data)) == pid) found = children[i];
+        XFree(data);
+      }
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
+// Asks a window to close as a window manager's close button does.
+inline void SendDeleteWindow(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
