@@ -58,6 +58,18 @@ Picture Picture::NewBitmap(int width, int height) {
   return p;
 }
 
+Picture Picture::FromCharMap(const std::vector<std::string>& rows, const std::map<char, std::uint32_t>& palette) {
+  Picture p;
+  const int height = static_cast<int>(rows.size());
+  const int width = height ? static_cast<int>(rows[0].size()) : 0;
+  p.impl_->image = QImage(width, height, QImage::Format_ARGB32);
+  p.impl_->image.fill(Qt::transparent);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width && x < static_cast<int>(rows[y].size()); ++x)
+      if (auto it = palette.find(rows[y][x]); it != palette.end()) p.impl_->image.setPixel(x, y, 0xFF000000u | it->second);
+  return p;
+}
+
 bool Picture::Empty() const { return impl_->image.isNull(); }
 int Picture::Width() const { return impl_->image.width(); }
 int Picture::Height() const { return impl_->image.height(); }

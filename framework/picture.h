@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,10 @@ class Picture {
   void LoadFromFile(const std::string& fileName);
   // A 24-bit bitmap of the given size, black.
   static Picture NewBitmap(int width, int height);
+  // A small picture drawn in a program's own description: one text row per
+  // pixel row, one character per pixel, coloured by the palette; characters
+  // not in the palette are see-through.
+  static Picture FromCharMap(const std::vector<std::string>& rows, const std::map<char, std::uint32_t>& palette);
 
   bool Empty() const;
   int Width() const;

@@ -2,6 +2,8 @@
 // and fonts, and the window's timers. Positions are left, top, width, height.
 #include <string>
 
+#include "framework/tray_icon.h"
+
 #include "monitor/shell/main_form.h"
 
 using framework::Alignment;
@@ -179,6 +181,105 @@ void TMainForm::CreateControls() {
   Edit1 = Make<framework::Edit>("Edit1");
   Edit1->SetBounds(4, 4, 25, 22);
   Edit1->Hide();
+
+  // ---- "UPS Info" page
+  struct InfoRow {
+    const char* caption;
+    int captionLeft, captionTop;
+    framework::Label** value;
+    const char* valueName;
+    int valueLeft, valueTop;
+    const char* design;
+    const char* unit;
+    int unitLeft, unitTop;
+  };
+  const InfoRow info[] = {
+      {"Manufacturer :", 113, 12, &LaManufa, "LaManufa", 188, 12, "_______________", nullptr, 0, 0},
+      {"Model Name :", 120, 27, &LaMode, "LaMode", 188, 28, "__________", nullptr, 0, 0},
+      {"Version :", 140, 43, &LaVersion, "LaVersion", 188, 44, "__________", nullptr, 0, 0},
+      {"UPS Type :", 131, 59, &LaUPSType, "LaUPSType", 188, 60, "_______", nullptr, 0, 0},
+      {"Rated Output Frequency :", 109, 81, &LaRFreq, "LaRFreq", 237, 81, "__._", "Hz", 268, 83},
+      {"Rated Output Voltage :", 124, 97, &LaRVolt, "LaRVolt", 237, 97, "___._", "Vac", 268, 99},
+      {"Rated Output Current :", 125, 113, &LaRCurr, "LaRCurr", 237, 113, "___", "A", 268, 115},
+      {"Rated Battery Voltage :", 121, 128, &LaRBattV, "LaRBattV", 237, 129, "__._", "Vdc", 267, 131},
+  };
+  for (const auto& row : info) {
+    MakeLabel(PaInfo, (std::string("LaCaption") + (row.valueName + 2)).c_str(), row.captionLeft, row.captionTop,
+              row.caption, grey);
+    *row.value = MakeLabel(PaInfo, row.valueName, row.valueLeft, row.valueTop, row.design, grey);
+    if (row.unit)
+      MakeLabel(PaInfo, (std::string("LaUnit") + (row.valueName + 2)).c_str(), row.unitLeft, row.unitTop, row.unit,
+                grey);
+  }
+  Bevel3 = PaInfo->Make<framework::Bevel>("Bevel3");
+  Bevel3->SetBounds(88, 75, 203, 4);
+
+  // ---- "UPS Control" page
+  LaUPSBeeper = MakeLabel(PaUPSControl, "LaUPSBeeper", 184, 7, "Beeper ON/OFF", grey);
+  LaUPSBeeper->SetEnabled(false);
+  ShUPSTA = PaUPSControl->Make<Shape>("ShUPSTA", framework::ShapeKind::Circle);
+  ShUPSTA->SetBounds(168, 9, 10, 10);
+  ShUPSTA->SetPenColor(colors::Grey100);
+  ShUPSTA->SetBrushColor(colors::White);
+  ShUPSTA->SetEnabled(false);
+  ImUPSBeeper->BringToFront();
+  Bevel10 = PaUPSControl->Make<framework::Bevel>("Bevel10");
+  Bevel10->SetBounds(121, 26, 169, 2);
+  Label10 = MakeLabel(PaUPSControl, "Label10", 148, 36, "Battery Test Option", Text(colors::Grey100, false, 12));
+  const Font radioFont = Text(colors::Grey100);
+  auto radio = [&](const char* name, const char* caption, int left, int top, int width, int height) {
+    auto* r = PaUPSControl->Make<framework::RadioButton>(name, caption);
+    r->SetBounds(left, top, width, height);
+    r->SetFont(radioFont);
+    r->SetColor(colors::PageGrey);
+    return r;
+  };
+  RBTest10 = radio("RBTest10", "Test 10 Sec", 108, 59, 81, 17);
+  RBTestN = radio("RBTestN", "Test", 108, 76, 41, 17);
+  EdTN = PaUPSControl->Make<framework::Edit>("EdTN", "1");
+  EdTN->SetBounds(155, 78, 26, 13);
+  EdTN->SetBorderless(true);
+  EdTN->SetColor(colors::MenuColor);
+  EdTN->SetFont(Text(colors::Black));
+  Label26 = MakeLabel(PaUPSControl, "Label26", 188, 78, "Min", grey);
+  RBTestL = radio("RBTestL", "Test Until Battery Low", 108, 93, 129, 17);
+  auto button = [&](const char* name, const char* caption, int top) {
+    auto* b = PaUPSControl->Make<framework::Button>(name, caption);
+    b->SetBounds(242, top, 45, 17);
+    b->SetFont(Text(colors::Black));
+    b->SetEnabled(false);
+    return b;
+  };
+  BuBatteryTestRun = button("BuBatteryTestRun", "Run", 64);
+  BuBatteryTestStop = button("BuBatteryTestStop", "Stop", 89);
+  Bevel8 = PaUPSControl->Make<framework::Bevel>("Bevel8");
+  Bevel8->SetBounds(103, 125, 187, 2);
+  Label36 = MakeLabel(PaUPSControl, "Label36", 158, 129, "Elapsed Time", grey);
+  LaTestingTime = MakeLabel(PaUPSControl, "LaTestingTime", 226, 130, "00:00:00", grey);
+
+  // ---- Notification area: the icon is part of this description.
+  TrayIcon1 = std::make_unique<framework::TrayIcon>(this, "TrayIcon1");
+  TrayIcon1->SetIcon(framework::Picture::FromCharMap(
+      {
+          "................",
+          "...##########...",
+          "..#oooooooooo#..",
+          "..#o########o#..",
+          "..#o#gggggg#o#..",
+          "..#o#gggggg#o#..",
+          "..#o#g####g#o#..",
+          "..#o#gggggg#o#..",
+          "..#o########o#..",
+          "..#oooooooooo#..",
+          "..#oo#oo#oo#o#..",
+          "..#oooooooooo#..",
+          "..#oooooooooo#..",
+          "...##########...",
+          "....#......#....",
+          "................",
+      },
+      {{'#', 0x1C2430}, {'o', 0x3A4A5E}, {'g', 0x35C700}}));
+  TrayIcon1->SetVisible(true);
 
   // ---- Timers
   TiInit = MakeTimer("TiInit", 100, true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "framework/form.h"
 #include "framework/picture.h"
 #include "framework/timer.h"
+#include "framework/tray_icon.h"
 #include "monitor/settings/settings.h"
 
 class TMegaDataForm;
@@ -51,6 +53,25 @@ class TMainForm : public framework::Form {
   framework::Label *LaBTimeHour = nullptr, *LaBTimeMin = nullptr, *LaBTimeSec = nullptr;
   framework::Image* ImUPSBeeper = nullptr;  // on the UPS Control page
   framework::Edit* Edit1 = nullptr;         // hidden scratch field
+
+  // ---- "UPS Info" page: identity and ratings
+  framework::Label *LaManufa = nullptr, *LaMode = nullptr, *LaVersion = nullptr, *LaUPSType = nullptr;
+  framework::Label *LaRFreq = nullptr, *LaRVolt = nullptr, *LaRCurr = nullptr, *LaRBattV = nullptr;
+  framework::Bevel* Bevel3 = nullptr;
+
+  // ---- "UPS Control" page: battery test and beeper
+  framework::Label* LaUPSBeeper = nullptr;
+  framework::Shape* ShUPSTA = nullptr;
+  framework::Label* Label10 = nullptr;
+  framework::RadioButton *RBTest10 = nullptr, *RBTestN = nullptr, *RBTestL = nullptr;
+  framework::Edit* EdTN = nullptr;
+  framework::Label* Label26 = nullptr;
+  framework::Button *BuBatteryTestRun = nullptr, *BuBatteryTestStop = nullptr;
+  framework::Label *Label36 = nullptr, *LaTestingTime = nullptr;
+  framework::Bevel *Bevel10 = nullptr, *Bevel8 = nullptr;
+
+  // ---- Notification area
+  std::unique_ptr<framework::TrayIcon> TrayIcon1;
 
   // ---- Timers
   framework::Timer *TiInit = nullptr, *TiGuage = nullptr, *TiIconAnim = nullptr, *TiLinkAnim = nullptr;

@@ -82,8 +82,12 @@ TEST(MainWindow, ControlsStandWhereTheDescriptionPutsThem) {
     ASSERT_NE(c, nullptr) << p.name;
     EXPECT_EQ(c->Left(), p.left) << p.name;
     EXPECT_EQ(c->Top(), p.top) << p.name;
-    if (p.width) EXPECT_EQ(c->Width(), p.width) << p.name;
-    if (p.height) EXPECT_EQ(c->Height(), p.height) << p.name;
+    if (p.width) {
+      EXPECT_EQ(c->Width(), p.width) << p.name;
+    }
+    if (p.height) {
+      EXPECT_EQ(c->Height(), p.height) << p.name;
+    }
     EXPECT_EQ(c->Visible(), p.visible) << p.name;
     EXPECT_EQ(c->Widget()->objectName().toStdString(), p.name);
   }

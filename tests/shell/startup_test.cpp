@@ -50,7 +50,7 @@ struct BrokenInstall {
 TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
   const BrokenInstall cases[] = {
       {"missing background", [](ShellFixture& f) { fs::remove(f.Picture("MainFrame.jpg")); },
-       [](ShellFixture& f) { return "Cannot open picture \"MainFrame.jpg\": the file does not exist"; }, true},
+       [](ShellFixture&) { return std::string("Cannot open picture \"MainFrame.jpg\": the file does not exist"); }, true},
       {"unreadable indicator", [](ShellFixture& f) { WriteFile(f.Picture("13.bmp"), "garbage"); },
        [](ShellFixture&) { return std::string("Cannot load picture \"13.bmp\": not a valid bitmap"); }, false},
       {"no pictures folder", [](ShellFixture& f) { fs::remove_all(f.Install("pictures")); },
@@ -80,7 +80,9 @@ TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
     EXPECT_FALSE(f.StartForms());
     EXPECT_EQ(f.messages.messages, std::vector<std::string>{c.message(f)});
     EXPECT_EQ(MainForm, nullptr);
-    if (fs::exists(f.Picture("Setting.env"))) EXPECT_EQ(ReadFile(f.Picture("Setting.env")), settingsBefore);
+    if (fs::exists(f.Picture("Setting.env"))) {
+      EXPECT_EQ(ReadFile(f.Picture("Setting.env")), settingsBefore);
+    }
     EXPECT_EQ(fs::is_directory(f.Install("Saves")), c.savesCreated);
   }
 }
