@@ -105,7 +105,10 @@ inline void ExpectConsistent(const TBaseDataForm& r) {
 }
 
 // Virtual time, a fake link and the protocol window on it. The window is
-// made by Start() so that a test can script the link first.
+// made by Start() so that a test can script the link first. The protocol's
+// program-wide variables (poll count, scan state, filter histories) are never
+// reset, so each case relies on running in a process of its own, as ctest
+// runs them.
 class ProtocolTest : public ::testing::Test {
  protected:
   testing_support::TestPlatform platform;
