@@ -1,0 +1,212 @@
+// Finding the UPS (port scan) and polling it once a second (query cycle).
+#include "monitor/protocol/mega_data_form.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+
+std::int32_t StatusPollCount = 0;
+std::int32_t ScanState = 1;
+std::int32_t UsbProbeRetries = 0;
+
+namespace {
+
+constexpr std::uint32_t UpsVendorId = 0x0F03;
+constexpr std::uint32_t UpsProductId = 0x0001;
+constexpr std::uint32_t AnyVersion = 0;
+// An identity answer is this long, its carriage return counted; a probe
+// answer is judged by its length alone.
+constexpr std::size_t IdentityLength = 39;
+
+}  // namespace
+
+void TMegaDataForm::InitLink() {
+  QueryStep = 1;
+  transport_.SetLinkKind(1);
+  transport_.SetPortName(PortName);
+  transport_.SetBaud(2400);
+  transport_.OpenLink();
+  MissedPolls = 0;
+  LinkPhase = 1;
+  ProbeValid = 0;
+  FoundLink = 0;
+}
+
+void TMegaDataForm::SelectSerialPort(std::int32_t n) {
+  TiQueryCom->SetEnabled(false);
+  transport_.CloseLink();
+  QueryStep = 1;
+  if (n >= 1 && n <= 4) PortName = "COM" + std::to_string(n);
+  transport_.SetLinkKind(0);
+  transport_.SetPortName(PortName);
+  transport_.OpenLink();
+  if (LinkPhase == 2) TiQueryCom->SetEnabled(true);
+}
+
+void TMegaDataForm::RestartScan() {
+  // 3, so that a poll tick before the scan has found the UPS (after a
+  // delayed command write) declares the link lost at once.
+  MissedPolls = 3;
+  QueryStep = 1;
+  UpsConnected = 0;
+  TiQueryCom->SetEnabled(false);
+  TiPortScan->SetEnabled(true);
+  FoundLink = 0;
+}
+
+void TMegaDataForm::ReceiveLine(const std::string& line) {
+  if (LinkPhase == 1) {
+    ProbeValid = line.size() == IdentityLength ? 1 : 0;
+    ProbeAnswered = 1;
+    return;
+  }
+  if (LinkPhase != 2) return;
+  // Any answer moves the cycle on; a malformed one only leaves its fields.
+  switch (QueryStep) {
+    case 1:
+      ParseIdentity(line);
+      QueryStep = StatusPollCount == 10 ? 3 : 2;
+      break;
+    case 2:
+      ParseRatings(line);
+      QueryStep = 3;
+      break;
+    case 3:
+      ParseStatus(line);
+      UpsConnected = 1;
+      ++StatusPollCount;
+      if (StatusPollCount == 10) QueryStep = 1;
+      if (StatusPollCount == 20) {
+        StatusPollCount = 0;
+        QueryStep = 2;
+      }
+      break;
+  }
+  MissedPolls = 0;
+}
+
+void TMegaDataForm::Probe() {
+  ProbeAnswered = 0;
+  transport_.SendQuery("I\r");
+}
+
+void TMegaDataForm::Found(std::int32_t link) {
+  FoundLink = link;
+  ScanState = 40;
+}
+
+void TMegaDataForm::ProbeNextPort(std::int32_t port) {
+  SelectSerialPort(port);
+  Probe();
+}
+
+void TMegaDataForm::TiPortScanTimer() {
+  const bool valid = ProbeAnswered && ProbeValid;
+  const bool invalid = ProbeAnswered && !ProbeValid;
+  switch (ScanState) {
+    case 1:  // USB: is a device there?
+      ProbeAnswered = 0;
+      LinkPhase = 1;
+      ScanState = transport_.UsbConnected() || transport_.ConnectUsb(UpsVendorId, UpsProductId, AnyVersion) ? 2 : 3;
+      break;
+    case 2:
+      transport_.SetLinkKind(1);
+      LinkPhase = 1;
+      Probe();
+      UsbProbeRetries = 3;
+      ScanState = 3;
+      break;
+    case 3:
+      if (valid) {
+        Found(5);
+      } else if (invalid) {
+        Probe();
+        ScanState = 4;
+      } else if (UsbProbeRetries-- > 0) {
+        Probe();
+      } else {
+        ScanState = 5;
+      }
+      break;
+    case 4:
+      if (valid)
+        Found(5);
+      else
+        ScanState = 5;
+      break;
+    case 5:  // serial: first probe on COM1
+      transport_.SetLinkKind(0);
+      SelectSerialPort(1);
+      LinkPhase = 1;
+      Probe();
+      ScanState = 6;
+      break;
+    // First look at port p's answer: valid takes it, a wrong length gets one
+    // more probe there, silence moves on to the next port.
+    case 6:
+    case 8:
+    case 10:
+    case 12: {
+      const std::int32_t port = (ScanState - 4) / 2;
+      if (valid) {
+        Found(port);
+      } else if (invalid) {
+        Probe();
+        ScanState += 1;
+      } else {
+        if (port < 4) ProbeNextPort(port + 1);
+        ScanState += 2;
+      }
+      break;
+    }
+    // Second look at port p's answer: valid takes it, anything else moves on.
+    case 7:
+    case 9:
+    case 11:
+    case 13: {
+      const std::int32_t port = (ScanState - 5) / 2;
+      if (valid) {
+        Found(port);
+      } else {
+        if (port < 4) ProbeNextPort(port + 1);
+        ScanState += 1;
+      }
+      break;
+    }
+    case 14:
+      ScanState = 1;
+      break;
+    case 40:  // hand the link to the query cycle
+      TiPortScan->SetEnabled(false);
+      TiQueryCom->SetEnabled(true);
+      MissedPolls = 0;
+      LinkPhase = 2;
+      ScanState = 1;
+      // A quiet second before the first poll. The thread is blocked meanwhile:
+      // lines that arrive are handled afterwards, as poll answers.
+      platform::clock().Sleep(1000);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMegaDataForm::TiQueryComTimer() {
+  const std::int32_t missed = MissedPolls++;
+  if (missed >= 2) {  // third tick without an answer: the link is lost
+    QueryStep = 1;
+    UpsConnected = 0;
+    TiQueryCom->SetEnabled(false);
+    TiPortScan->SetEnabled(true);
+    FoundLink = 0;
+  }
+  switch (QueryStep) {
+    case 1:
+      transport_.SendQuery("I\r");
+      break;
+    case 2:
+      transport_.SendQuery("F\r");
+      break;
+    case 3:
+      transport_.SendQuery("Q1\r");
+      break;
+  }
+}

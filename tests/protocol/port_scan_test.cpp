@@ -1,0 +1,194 @@
+#include "framework/exception.h"
+#include "tests/protocol/protocol_fixture.h"
+
+using namespace protocol_test;
+
+namespace {
+
+using ScanTest = ProtocolTest;
+
+TEST_F(ScanTest, FromStartAUpsOnCom1IsFoundAndPolledInTheIdentityRatingsStatusRhythm) {
+  UpsOn("COM1");
+  Start();
+  std::vector<std::string> setUp;
+  for (const auto& call : link.calls) setUp.push_back(call.what);
+  EXPECT_EQ(setUp, (std::vector<std::string>{"SetLinkKind 1", "SetPortName COM1", "SetBaud 2400", "OpenLink"}));
+  EXPECT_TRUE(form->TiPortScan->Enabled());
+  EXPECT_FALSE(form->TiQueryCom->Enabled());
+
+  AdvanceTo(8299);  // probe at 3 s, found at 4 s, hand-over 5-6 s, polls I 6 s, F 7 s, Q1 8 s
+  EXPECT_EQ(form->FoundLink, 1);
+  EXPECT_EQ(form->LinkPhase, 2);
+  EXPECT_EQ(platform.clock.sleeps, std::vector<int>{1000});
+  EXPECT_EQ(form->Manufacturer, "MEGATEC");
+  EXPECT_DOUBLE_EQ(form->BatteryFullVoltage, 13.6);
+  EXPECT_EQ(form->UpsConnected, 0) << "identity and ratings answers do not count as connected";
+  AdvanceTo(8300);
+  EXPECT_EQ(form->UpsConnected, 1);
+
+  AdvanceTo(40000);
+  std::vector<std::string> expected = {"I\r"};  // the probe
+  expected.push_back("I\r");
+  expected.push_back("F\r");
+  expected.insert(expected.end(), 10, "Q1\r");
+  expected.push_back("I\r");
+  expected.insert(expected.end(), 10, "Q1\r");
+  expected.push_back("F\r");
+  expected.insert(expected.end(), 10, "Q1\r");
+  expected.push_back("I\r");
+  auto queries = link.Queries();
+  queries.resize(expected.size());
+  EXPECT_EQ(queries, expected);
+  const auto sent = link.CallsOf("SendQuery");
+  for (std::size_t i = 2; i < expected.size(); ++i) EXPECT_EQ(sent[i].atMs - sent[i - 1].atMs, 1000) << i;
+  EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 1u);
+}
+
+TEST_F(ScanTest, NothingAttachedVisitsEveryLinkOncePerEightSecondPass) {
+  std::vector<std::string> probes;  // port each probe went out on, with the time
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    probes.push_back(std::to_string(Now()) + " " + request.substr(0, 1) + " " +
+                     (link.linkKind == 0 ? link.portName : "USB"));
+    return std::nullopt;
+  };
+  Start();
+  std::vector<int> states = {ScanState};
+  for (int tick = 1; tick <= 16; ++tick) {
+    AdvanceTo(tick * 1000);
+    states.push_back(ScanState);
+  }
+  EXPECT_EQ(states, (std::vector<int>{1, 3, 5, 6, 8, 10, 12, 14, 1, 3, 5, 6, 8, 10, 12, 14, 1}));
+  EXPECT_EQ(probes, (std::vector<std::string>{"3000 I COM1", "4000 I COM2", "5000 I COM3", "6000 I COM4",
+                                              "11000 I COM1", "12000 I COM2", "13000 I COM3", "14000 I COM4"}));
+  const auto usb = link.CallsOf("ConnectUsb");
+  ASSERT_EQ(usb.size(), 2u);
+  EXPECT_EQ(usb[0].what, "ConnectUsb 3843 1 0");
+  EXPECT_EQ(usb[1].atMs, 9000);
+  EXPECT_EQ(form->FoundLink, 0);
+  EXPECT_EQ(form->UpsConnected, 0);
+  EXPECT_FALSE(form->TiQueryCom->Enabled());
+}
+
+TEST_F(ScanTest, AWrongLengthGetsOneSecondProbeThenTheScanMovesOn) {
+  std::vector<std::string> probes;
+  link.responder = [&](const std::string&) -> std::optional<std::string> {
+    probes.push_back(std::to_string(Now()) + " " + link.portName);
+    if (link.linkKind == 0 && link.portName == "COM2") return IdentityAnswer().substr(1);  // 38 characters
+    return std::nullopt;
+  };
+  Start();
+  AdvanceTo(10000);
+  EXPECT_EQ(probes, (std::vector<std::string>{"3000 COM1", "4000 COM2", "5000 COM2", "6000 COM3", "7000 COM4"}));
+  EXPECT_EQ(ScanState, 3) << "the next pass began at 9 s";
+  EXPECT_EQ(form->FoundLink, 0);
+  EXPECT_EQ(form->LinkPhase, 1);
+}
+
+TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
+  link.usbDevicePresent = true;
+  bool usbAnswers = false;
+  std::vector<std::string> probes;
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    probes.push_back(std::to_string(Now()) + (link.linkKind == 1 ? " USB" : " " + link.portName));
+    if (link.linkKind == 1 && usbAnswers) return AnswerTo(request);
+    return std::nullopt;
+  };
+  Start();
+  AdvanceTo(7000);
+  EXPECT_EQ(probes, (std::vector<std::string>{"2000 USB", "3000 USB", "4000 USB", "5000 USB", "7000 COM1"}));
+
+  // Next pass: the device is still connected and now answers.
+  usbAnswers = true;
+  AdvanceTo(20000);
+  EXPECT_EQ(form->FoundLink, 5);
+  EXPECT_EQ(form->LinkPhase, 2);
+  EXPECT_EQ(link.linkKind, 1);
+  EXPECT_EQ(form->UpsConnected, 1);
+}
+
+TEST_F(ScanTest, UnpluggedWhilePollingTheThirdTickDeclaresTheLinkLost) {
+  UpsOn("COM1");
+  Start();
+  AdvanceTo(9500);  // answers to 6, 7, 8 and 9 s are in
+  ASSERT_EQ(form->UpsConnected, 1);
+  const auto before = Dump(*form);
+  plugged = false;
+  AdvanceTo(11999);
+  EXPECT_EQ(form->UpsConnected, 1) << "two unanswered polls are tolerated";
+  AdvanceTo(12000);
+  EXPECT_EQ(form->UpsConnected, 0);
+  EXPECT_EQ(form->FoundLink, 0);
+  EXPECT_FALSE(form->TiQueryCom->Enabled());
+  EXPECT_EQ(QueriesFrom(10000), (std::vector<std::string>{"Q1\r", "Q1\r", "I\r"})) << "one more I at the loss";
+  auto after = Dump(*form);
+  EXPECT_EQ(after.back(), "UpsConnected=0");
+  after.back() = before.back();
+  EXPECT_EQ(after, before) << "only UpsConnected is cleared";
+
+  AdvanceTo(13000);
+  const auto usb = link.CallsOf("ConnectUsb");
+  EXPECT_EQ(usb.back().atMs, 13000) << "the scan's next tick runs state 1";
+  EXPECT_EQ(ScanState, 3);
+  EXPECT_EQ(form->LinkPhase, 1);
+  EXPECT_TRUE(QueriesFrom(12001).empty());
+}
+
+TEST_F(ScanTest, StatusPollCountSurvivesAReconnection) {
+  UpsOn("COM1");
+  Start();
+  AdvanceTo(14500);  // I at 6 s, F at 7 s, seven Q1 from 8 s to 14 s
+  ASSERT_EQ(StatusPollCount, 7);
+  plugged = false;
+  AdvanceTo(17500);  // lost at 17 s
+  ASSERT_EQ(form->UpsConnected, 0);
+  plugged = true;
+  AdvanceTo(40000);
+  EXPECT_EQ(form->FoundLink, 1);
+  const auto sleeps = platform.clock.sleeps;
+  ASSERT_EQ(sleeps.size(), 2u);
+  // Probe at 20 s, found at 21 s, hand-over from 22 s: polls from 23 s.
+  auto polls = QueriesFrom(23000);
+  polls.resize(6);
+  EXPECT_EQ(polls, (std::vector<std::string>{"I\r", "F\r", "Q1\r", "Q1\r", "Q1\r", "I\r"}));
+}
+
+TEST_F(ScanTest, ChoosingAnotherPortWhilePollingPollsThereUntilTheLinkIsLost) {
+  UpsOn("COM1");
+  Start();
+  AdvanceTo(9500);
+  ASSERT_EQ(form->MissedPolls, 0);
+  form->SelectSerialPort(3);
+  EXPECT_EQ(link.portName, "COM3");
+  EXPECT_EQ(form->QueryStep, 1);
+  std::vector<std::string> ports;
+  for (const auto& call : link.calls)
+    if (call.atMs == 9500) ports.push_back(call.what);
+  EXPECT_EQ(ports, (std::vector<std::string>{"CloseLink", "SetLinkKind 0", "SetPortName COM3", "OpenLink"}));
+  AdvanceTo(12499);
+  EXPECT_EQ(form->UpsConnected, 1);
+  AdvanceTo(12500);  // the third tick after the switch
+  EXPECT_EQ(form->UpsConnected, 0);
+  EXPECT_EQ(QueriesFrom(9501), (std::vector<std::string>{"I\r", "I\r", "I\r"}));
+}
+
+TEST_F(ScanTest, RestartScanDropsTheLinkAndScansFromUsb) {
+  UpsOn("COM1");
+  Start();
+  AdvanceTo(9500);
+  form->RestartScan();
+  EXPECT_EQ(form->UpsConnected, 0);
+  EXPECT_EQ(form->MissedPolls, 3);
+  EXPECT_FALSE(form->TiQueryCom->Enabled());
+  AdvanceTo(10500);
+  EXPECT_EQ(link.CallsOf("ConnectUsb").back().atMs, 10500);
+  AdvanceTo(30000);
+  EXPECT_EQ(form->FoundLink, 1) << "the UPS on COM1 is found again";
+  EXPECT_EQ(form->UpsConnected, 1);
+}
+
+TEST(ProtocolWindowTest, DefaultConstructionNeedsTheTransportWindow) {
+  testing_support::TestPlatform platform;
+  EXPECT_THROW(TMegaDataForm form, framework::Exception);
+}
+
+}  // namespace
