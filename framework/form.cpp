@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -53,11 +54,11 @@ class Surface : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
     setObjectName("surface");
   }
-  void Put(int x, int y, const QImage& image) {
+  void Put(int x, int y, const QImage* image) {
     auto& slot = frames_[{x, y}];
-    QRect old(x, y, slot.width(), slot.height());
+    QRect old = slot ? QRect(x, y, slot->width(), slot->height()) : QRect();
     slot = image;
-    update(old.united(QRect(x, y, image.width(), image.height())));
+    update(old.united(QRect(x, y, image->width(), image->height())));
   }
   void Clear() {
     frames_.clear();
@@ -67,11 +68,11 @@ class Surface : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    for (auto& [pos, image] : frames_) p.drawImage(pos.first, pos.second, image);
+    for (auto& [pos, image] : frames_) p.drawImage(pos.first, pos.second, *image);
   }
 
  private:
-  std::map<std::pair<int, int>, QImage> frames_;
+  std::map<std::pair<int, int>, const QImage*> frames_;
 };
 
 }  // namespace
@@ -83,8 +84,11 @@ class FormWidget : public QWidget {
     surface_ = new Surface(this);
   }
   Surface* surface() {
-    surface_->setGeometry(rect());
-    surface_->raise();
+    if (surfaceCovered_) {
+      surface_->setGeometry(rect());
+      surface_->raise();
+      surfaceCovered_ = false;
+    }
     return surface_;
   }
   void SetColor(Color c) {
@@ -99,6 +103,11 @@ class FormWidget : public QWidget {
     p.fillRect(rect(), hasColor_ ? color_ : palette().window().color());
   }
   void resizeEvent(QResizeEvent*) override { surface_->setGeometry(rect()); }
+  // Controls made after the surface would cover it.
+  void childEvent(QChildEvent* e) override {
+    QWidget::childEvent(e);
+    if (e->added() && e->child() != surface_ && e->child()->isWidgetType()) surfaceCovered_ = true;
+  }
   void closeEvent(QCloseEvent* e) override {
     e->accept();
     QPointer<FormWidget> self(this);
@@ -109,6 +118,7 @@ class FormWidget : public QWidget {
  private:
   Form* form_;
   Surface* surface_;
+  bool surfaceCovered_ = true;
   QColor color_;
   bool hasColor_ = false;
 };
@@ -216,8 +226,8 @@ void Form::SetKeyPreview(bool preview) {
   }
 }
 
-void Form::DrawOnSurface(int x, int y, const Picture& picture) {
-  impl_->widget->surface()->Put(x, y, picture.impl().image);
+void Form::DrawOnSurface(int x, int y, const Picture* picture) {
+  impl_->widget->surface()->Put(x, y, &picture->impl().image);
 }
 
 void Form::ClearSurface() { impl_->widget->surface()->Clear(); }

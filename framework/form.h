@@ -54,8 +54,10 @@ class Form : public Container {
   NotifyEvent OnClose;
 
   // Paints a picture straight onto the window surface, above the controls,
-  // until the same spot is painted again or the surface is cleared.
-  void DrawOnSurface(int x, int y, const Picture& picture);
+  // until the same spot is painted with another one or the surface is cleared.
+  // The picture is drawn from where it lives (it must outlive the painting),
+  // so repainting a changed picture allocates nothing.
+  void DrawOnSurface(int x, int y, const Picture* picture);
   void ClearSurface();
 
   // The window system's id of the form's window (created on demand).

@@ -296,4 +296,22 @@ void TMainForm::CreateControls() {
   TiCloseDelay = MakeTimer("TiCloseDelay", 1000, false);
   TiEnableForm = MakeTimer("TiEnableForm", 1000, false);
   TiInit->SetOnTimer([this] { TiInitTimer(); });
+  TiGuage->SetOnTimer([this] { TiGuageTimer(); });
+  TiIconAnim->SetOnTimer([this] { TiIconAnimTimer(); });
+  TiLinkAnim->SetOnTimer([this] { TiLinkAnimTimer(); });
+  TiBackupTester->SetOnTimer([this] { TiBackupTesterTimer(); });
+  TiButtonLocker->SetOnTimer([this] { TiButtonLockerTimer(); });
+
+  // ---- Event handlers
+  Image9->OnClick = [this] { Image9Click(); };
+  Image2->OnClick = [this] { Image2Click(); };
+  Image4->OnClick = [this] { Image4Click(); };
+  Image7->OnClick = [this] { Image7Click(); };
+  for (auto* radio : {RBTest10, RBTestN, RBTestL}) radio->OnClick = [this] { RBTest10Click(); };
+  EdTN->OnExit = [this] { EdTNExit(); };
+  EdTN->OnKeyPress = [this](char& key) { EdTNKeyPress(key); };
+  BuBatteryTestRun->OnClick = [this] { BuBatteryTestRunClick(); };
+  BuBatteryTestStop->OnClick = [this] { BuBatteryTestStopClick(); };
+  ShUPSTA->OnMouseDown = [this](framework::MouseButton, framework::ShiftState, int, int) { ShUPSTAMouseDown(); };
+  ShUPSTA->OnMouseUp = [this](framework::MouseButton, framework::ShiftState, int, int) { ShUPSTAMouseUp(); };
 }

@@ -10,6 +10,9 @@
 #include "framework/picture.h"
 #include "framework/timer.h"
 #include "framework/tray_icon.h"
+#include "monitor/display/battery_capacity.h"
+#include "monitor/display/battery_test_panel.h"
+#include "monitor/display/status_refresh.h"
 #include "monitor/settings/settings.h"
 
 class TMegaDataForm;
@@ -118,6 +121,14 @@ class TMainForm : public framework::Form {
   std::int32_t CloseDelay = 0;
   // Battery model
   std::int32_t DischargeDisplayDelay = 0, ChargeDisplayDelay = 0;
+  BatteryModelState BatteryModel;
+  // Status refresh cycle and animations
+  RefreshCycleState Refresh;
+  AnimationState Animation;
+  // Battery test panel
+  TestPanelState TestPanel;
+  // Calls into parts of the program still to come, in order (see later_parts.cpp).
+  std::vector<std::string> RecordedCalls;
 
   // ---- Operations
   // Writes a span (days) into the countdown clock as hours, minutes, seconds.
@@ -133,6 +144,46 @@ class TMainForm : public framework::Form {
 
   // Minimizes the window to the notification area and remembers it.
   void MinimizeToTray();
+
+  // Status refresh cycle
+  void TiGuageTimer();
+  void ResetIndicators();
+  void ShowCapacityBar(double percent);
+  void ShowLoadBar(double percent);
+  void TiIconAnimTimer();
+  void TiLinkAnimTimer();
+  // Battery capacity: once per connected tick, with the mode code just derived.
+  void CapacityStep(int modeCode);
+
+  // Battery test and beeper panel
+  void RBTest10Click();
+  void EdTNExit();
+  void EdTNKeyPress(char& key);
+  void BuBatteryTestRunClick();
+  void BuBatteryTestStopClick();
+  void ShUPSTAMouseDown();
+  void ShUPSTAMouseUp();
+  void TiBackupTesterTimer();
+  void TiButtonLockerTimer();
+  void ResetTestPanel();
+  void EnableBeeperControl();
+  void DisableBeeperControl();
+  void ShowBeeperPicture(bool on);
+
+  // Page tabs
+  void Image9Click();
+  void Image2Click();
+  void Image4Click();
+  void Image7Click();
+
+  // Operations of parts still to come: each records its call until its part lands.
+  void RaisePowerAlarm(int kind);
+  void StartUtilityFaultCountdown();
+  void TiUPFaultTimer();
+  void StartBatteryLowCountdown();
+  void BuSettingP1CancelClick();
+  void SBSettingP1Click();
+  void SBSettingP2Click();
 
   // ---- Handlers
   void TiInitTimer();
