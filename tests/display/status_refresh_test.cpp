@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "monitor/display/battery_capacity.h"
+#include "tests/display/display_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Texts() {
+  return {MainForm->LaUpsMode->Caption(), MainForm->LaUpsStatus->Caption(), MainForm->LaBatteryStatus->Caption(),
+          MainForm->LaACStatus->Caption()};
+}
+
+int LitSegments(const std::array<framework::Shape*, 11>& bar) {
+  int lit = 0;
+  for (auto* s : bar) lit += s->Visible() ? 1 : 0;
+  return lit;
+}
+
+bool Recorded(const std::string& call) {
+  const auto& calls = MainForm->RecordedCalls;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+int CountRecorded(const std::string& call) {
+  const auto& calls = MainForm->RecordedCalls;
+  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+}  // namespace
+
+using StatusRefresh = DisplayFixture;
+
+TEST_F(StatusRefresh, WithNoUpsTheWindowShowsDisconnectedAndStaysCalm) {
+  present = false;
+  Advance(20000);
+  EXPECT_EQ(MainForm->LaUPSConnect->Caption(), "UPS Disconnected");
+  EXPECT_EQ(MainForm->LaUPSConnect->Left(), 56);
+  EXPECT_TRUE(MainForm->Image5->Visible());
+  EXPECT_FALSE(MainForm->TiLinkAnim->Enabled());
+  EXPECT_EQ(Texts(), (std::vector<std::string>(4, "Normal")));
+  EXPECT_TRUE(MainForm->RecordedCalls.empty());
+  EXPECT_EQ(MainForm->LaManufa->Caption(), "_______________");
+  EXPECT_EQ(MainForm->LaRBattV->Caption(), "__._");
+  EXPECT_EQ(MainForm->Label4->Caption(), "0");
+  EXPECT_EQ(LitSegments(MainForm->SHBC), 0);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(StatusRefresh, AConnectionFillsTheWindow) {
+  Connect();
+  Settle();
+  EXPECT_EQ(MainForm->LaUPSConnect->Left(), 64);
+  EXPECT_FALSE(MainForm->Image5->Visible());
+  EXPECT_TRUE(MainForm->TiLinkAnim->Enabled());
+  EXPECT_EQ(MainForm->Settings.ComPort, 1);  // where the scan found it
+  EXPECT_TRUE(Recorded("BuSettingP1CancelClick"));
+  EXPECT_EQ(MainForm->LaManufa->Caption(), "MAINSGUARD SIM");
+  EXPECT_EQ(MainForm->LaMode->Caption(), "UPS-1000");
+  EXPECT_EQ(MainForm->LaVersion->Caption(), "V1.0");
+  EXPECT_EQ(MainForm->LaUPSType->Caption(), "Standby");
+  EXPECT_EQ(MainForm->LaRVolt->Caption(), "230");
+  EXPECT_EQ(MainForm->LaRCurr->Caption(), "4");
+  EXPECT_EQ(MainForm->LaRBattV->Caption(), "12");
+  EXPECT_EQ(MainForm->LaRFreq->Caption(), "50");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Normal", "Normal", "Normal", "Normal"}));
+  EXPECT_EQ(MainForm->Label4->Caption(), "100");
+  EXPECT_EQ(LitSegments(MainForm->SHBC), 11);
+  EXPECT_EQ(MainForm->Label5->Caption(), "44");  // the load filter settles one below a steady 45
+  EXPECT_EQ(LitSegments(MainForm->SHUOL), 5);
+  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "Load Capacity 44%");
+  // The first connected tick stops any battery test on the UPS.
+  EXPECT_EQ(transport_.Commands().front(), "CT\r");
+}
+
+TEST_F(StatusRefresh, ModeFollowsTypeAndVoltageCorrection) {
+  struct Case {
+    bool standby, boostBuck;
+    double input;
+    const char* mode;
+  };
+  const Case cases[] = {{true, false, 230, "Normal"}, {false, false, 230, "Bypass"}, {true, true, 200, "Boost"},
+                        {false, true, 245, "Buck"},   {true, true, 230, "Normal"},  {false, true, 230, "Bypass"}};
+  Connect();
+  for (const auto& c : cases) {
+    ups.standby = c.standby;
+    ups.boostBuck = c.boostBuck;
+    ups.input = c.input;
+    Advance(3000);
+    EXPECT_EQ(MainForm->LaUpsMode->Caption(), c.mode) << c.input;
+  }
+  EXPECT_TRUE(MainForm->RecordedCalls.size() >= 1);
+  EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
+}
+
+TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown) {
+  Connect();
+  Settle();
+  MainForm->Settings.SaveAuto = true;
+  MainForm->RecordedCalls.clear();
+  MegaDataForm->TestTenSeconds();
+  Advance(3000);
+  EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
+  EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
+  ups.utilityFail = true;
+  Advance(2000);
+  EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
+  EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
+  EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
+  EXPECT_EQ(MainForm->RecordedCalls,
+            (std::vector<std::string>{"RaisePowerAlarm 1", "StartUtilityFaultCountdown", "TiUPFaultTimer"}));
+  EXPECT_TRUE(MainForm->ShUPSTA->Enabled());  // battery mode offers the beeper
+
+  // Power back: kind 3, the countdown display shows the configured time again.
+  MainForm->LaBTimeSec->SetCaption("42");
+  ups.utilityFail = false;
+  Advance(15000);
+  EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
+  EXPECT_TRUE(Recorded("RaisePowerAlarm 3"));
+  EXPECT_EQ(MainForm->LaBTimeSec->Caption(), "00");
+}
+
+TEST_F(StatusRefresh, BatteryLowAndFaultEventsAndTheirOrder) {
+  Connect();
+  Settle();
+  MainForm->Settings.SaveAuto = true;
+  FreezeProtocol();
+  auto& r = *MegaDataForm;
+  // Mains fails and the battery goes low in the same tick: kind 2 twice.
+  MainForm->RecordedCalls.clear();
+  r.UtilityFail = 1;
+  r.BatteryLow = 1;
+  Tick();
+  EXPECT_EQ(MainForm->RecordedCalls,
+            (std::vector<std::string>{"RaisePowerAlarm 1", "RaisePowerAlarm 2", "StartUtilityFaultCountdown",
+                                      "TiUPFaultTimer", "StartBatteryLowCountdown", "RaisePowerAlarm 2",
+                                      "StartBatteryLowCountdown"}));
+  EXPECT_EQ(MainForm->LaBatteryStatus->Caption(), "Empty");
+  // The battery recovers; then the UPS reports a fault.
+  MainForm->RecordedCalls.clear();
+  r.BatteryLow = 0;
+  Tick();
+  r.UpsFault = 1;
+  Tick();
+  EXPECT_EQ(MainForm->RecordedCalls, (std::vector<std::string>{"RaisePowerAlarm 4", "RaisePowerAlarm 5"}));
+  EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Fault");
+  r.ShutdownActive = 1;
+  Tick();
+  EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Shutdown");
+  // A lost link stops both countdowns; the condition is reported anew on return.
+  MainForm->TiUPFault->SetEnabled(true);
+  MainForm->TiBatteryLow->SetEnabled(true);
+  MainForm->RecordedCalls.clear();
+  r.UpsConnected = 0;
+  Tick();
+  EXPECT_FALSE(MainForm->TiUPFault->Enabled() || MainForm->TiBatteryLow->Enabled());
+  EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Shutdown");  // pictures stay until the next connection
+  r.UpsConnected = 1;
+  Tick();
+  EXPECT_EQ(CountRecorded("RaisePowerAlarm 1"), 1);
+  EXPECT_EQ(CountRecorded("StartUtilityFaultCountdown"), 1);
+}
+
+TEST_F(StatusRefresh, CapacityIsHeldAfterSwitchingIntoAndOutOfBatteryMode) {
+  Connect();
+  Settle();
+  FreezeProtocol();
+  auto& r = *MegaDataForm;
+  r.BatteryVoltage = 13.6;
+  Tick();
+  ASSERT_EQ(MainForm->Label4->Caption(), "100");
+
+  r.UtilityFail = 1;
+  r.BatteryVoltage = 11.0;  // 28 %
+  std::vector<std::string> shown, hints;
+  for (int i = 0; i < 5; ++i) {
+    Tick();
+    shown.push_back(MainForm->Label4->Caption());
+    hints.push_back(MainForm->TrayIcon1->Hint());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"100", "100", "100", "28", "28"}));
+  EXPECT_EQ(hints, (std::vector<std::string>(5, "Battery Capacity 28%")));
+  EXPECT_EQ(LitSegments(MainForm->SHBC), 3);
+
+  r.UtilityFail = 0;
+  r.BatteryVoltage = 11.8;  // 50 %
+  shown.clear();
+  for (int i = 0; i < 7; ++i) {
+    Tick();
+    shown.push_back(MainForm->Label4->Caption());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"28", "28", "28", "28", "28", "50", "50"}));
+  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "Load Capacity 44%");
+}
+
+TEST_F(StatusRefresh, WithoutRatingsCapacityIsNaAndTheBarsFollowTheLoad) {
+  ups.answersRatings = false;
+  Connect();
+  Settle();
+  EXPECT_EQ(MainForm->Label4->Caption(), "NA");
+  EXPECT_EQ(LitSegments(MainForm->SHBC), 1);
+  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "");  // the hint is left as it was
+
+  FreezeProtocol();
+  struct LoadCase {
+    double load;
+    const char* text;
+    int segments;
+  };
+  const LoadCase loads[] = {{0, "0", 1}, {9, "9", 1}, {10, "10", 2}, {99, "99", 10}, {100, "100", 11}, {130, "130", 11}};
+  for (const auto& c : loads) {
+    MegaDataForm->LoadPercent = c.load;
+    Tick();
+    EXPECT_EQ(MainForm->Label5->Caption(), c.text);
+    EXPECT_EQ(LitSegments(MainForm->SHUOL), c.segments) << c.load;
+  }
+}
+
+TEST(BatteryCapacity, TheLineFromEmptyToFull) {
+  struct Case {
+    double volts, empty, full;
+    int percent;
+  };
+  const Case cases[] = {
+      {13.6, 10.0, 13.6, 100}, {11.8, 10.0, 13.6, 50}, {11.0, 10.0, 13.6, 28}, {23.6, 20.0, 27.2, 50},
+      {2.05, kOnLineCellEmpty, kOnLineCellFull, 64}, {9.0, 10.0, 13.6, 0}, {14.5, 10.0, 13.6, 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CapacityPercent(c.volts, c.empty, c.full), c.percent) << c.volts;
+}
+
+TEST_F(StatusRefresh, OnLineUpsUsesCellVoltagesAndCountsAsDischarging) {
+  ups.standby = false;
+  ups.battery = 2.05;
+  Connect();
+  Settle();
+  EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Bypass");
+  EXPECT_EQ(MainForm->Label4->Caption(), "64");
+  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "Battery Capacity 64%");
+}
+
+TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
+  Connect();
+  Settle();
+  fs::rename(Picture("14.bmp"), Picture("14.bmp.away"));
+  ups.utilityFail = true;
+  Advance(3000);
+  EXPECT_EQ(MainForm->AcStatusState, 1);
+  EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
+  EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
+  ASSERT_GE(messages.messages.size(), 4u);  // one per tick since the change
+  for (const auto& m : messages.messages) EXPECT_EQ(m, "Cannot open picture \"14.bmp\": the file does not exist");
+
+  fs::rename(Picture("14.bmp.away"), Picture("14.bmp"));
+  const auto shown = messages.messages.size();
+  Tick();
+  EXPECT_EQ(messages.messages.size(), shown);
+  EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
+  EXPECT_EQ(CountRecorded("RaisePowerAlarm 1"), 1);
+}
