@@ -154,7 +154,6 @@ void ControlPanel::Refresh() {
   mains_->setText(ups_.MainsPresent() ? "Pull the plug" : "Restore mains");
   charge_->setValue(static_cast<int>(std::lround(ups_.Charge() * 100)));
   batteryText_->setText(QString::asprintf("%.2f V", ups_.BatteryVoltage()));
-  loadText_->setText(QString::asprintf("%d %%", load_->value()));
   cable_->setText(console_.CablePlugged() ? "Pull the cable" : "Plug the cable in");
   // Follow what standard input changed, without sending it back as commands.
   {
@@ -164,6 +163,7 @@ void ControlPanel::Refresh() {
     if (!input_->hasFocus() && ups_.MainsPresent())
       input_->setValue(static_cast<int>(std::lround(ups_.InputVoltage())));
   }
+  loadText_->setText(QString::asprintf("%.0f %%", ups_.Load()));
 
   statusLine_->setText(asleep ? "(UPS switched off: no answers)"
                               : QString::fromStdString(Printable(ups_.StatusLine())));
