@@ -35,7 +35,8 @@ class Pty {
 // pointed it elsewhere meanwhile.
 class OwnedSymlink {
  public:
-  // Replaces an existing symbolic link; refuses anything else at `path`.
+  // Replaces a stale link (to a pseudo-terminal or to nothing); refuses
+  // anything else at `path`.
   OwnedSymlink(std::string path, std::string target);  // throws std::runtime_error
   ~OwnedSymlink();
   OwnedSymlink(const OwnedSymlink&) = delete;

@@ -179,11 +179,18 @@ TEST(Upssim, RemovesItsLinkWhenStoppedByEndOfInputOrSignal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
   }
-  // Something that is not a link is never replaced.
+  // A file, or a link to a real port, is never replaced; a stale link is.
   testing_support::WriteFile(dir.file("file"), "keep");
   Upssim refused({"--link", dir.file("file")});
   EXPECT_EQ(refused.port, "");
   EXPECT_EQ(testing_support::ReadFile(dir.file("file")), "keep");
+  fs::create_symlink("/dev/null", dir.file("adapter"));
+  Upssim kept({"--link", dir.file("adapter")});
+  EXPECT_EQ(kept.port, "");
+  EXPECT_EQ(fs::read_symlink(dir.file("adapter")), "/dev/null");
+  fs::create_symlink("/dev/pts/999999", dir.file("stale"));
+  Upssim replacing({"--link", dir.file("stale")});
+  EXPECT_EQ(fs::read_symlink(dir.file("stale")), replacing.port);
 }
 
 TEST(Upssim, ServesAFakeHidrawDevice) {
