@@ -142,6 +142,7 @@ ControlPanel::ControlPanel(Console& console, Ups& ups, std::function<std::int64_
 void ControlPanel::Run(const std::string& command) {
   const std::string reply = console_.Execute(command, now_());
   if (reply != "ok\n") AddEvent(reply.substr(0, reply.find_last_not_of('\n') + 1));
+  if (afterCommand) afterCommand();
   Refresh();
 }
 

@@ -30,6 +30,8 @@ class ControlPanel : public QWidget {
   void Refresh();
   void AddEvent(const std::string& text);
 
+  std::function<void()> afterCommand;  // the program's turn: the UPS's changes reach its ports at once
+
  private:
   void Run(const std::string& command);
 

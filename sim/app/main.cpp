@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -142,29 +143,41 @@ int RunPanel(int argc, char** argv, sim::Runner& runner, sim::Console& console, 
 
   QTimer wake;
   wake.setSingleShot(true);
-  const auto turn = [&] {
+  // One notifier per descriptor; all made anew when the descriptors change
+  // (a HID cable pulled or plugged, standard input at its end).
+  std::vector<QSocketNotifier*> notifiers;
+  int generation = -1;
+  std::function<void()> turn;
+  const auto watch = [&] {
+    if (runner.Generation() == generation) return;
+    generation = runner.Generation();
+    for (QSocketNotifier* old : notifiers) {
+      old->setEnabled(false);
+      old->deleteLater();
+    }
+    notifiers.clear();
+    for (int fd : runner.Fds()) {
+      auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+      QObject::connect(notifier, &QSocketNotifier::activated, [&, fd, notifier] {
+        if (!notifier->isEnabled()) return;
+        runner.OnReadable(fd);
+        turn();
+      });
+      notifiers.push_back(notifier);
+    }
+  };
+  turn = [&] {
     runner.Tick();
     if (runner.Done() || console.QuitRequested()) {
       app.quit();
       return;
     }
+    watch();
     wake.start(runner.TimeoutMs());
   };
   QObject::connect(&wake, &QTimer::timeout, turn);
+  panel.afterCommand = [&] { turn(); };
 
-  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
-  for (int fd : runner.Fds()) {
-    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QSocketNotifier* raw = notifier.get();
-    QObject::connect(raw, &QSocketNotifier::activated, [&, raw, fd] {
-      runner.OnReadable(fd);
-      // Standard input at its end: the window stays the way to stop.
-      const std::vector<int> open = runner.Fds();
-      if (std::find(open.begin(), open.end(), fd) == open.end()) raw->setEnabled(false);
-      turn();
-    });
-    notifiers.push_back(std::move(notifier));
-  }
   QSocketNotifier stopRequest(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopRequest, &QSocketNotifier::activated, [&] { app.quit(); });
 

@@ -115,8 +115,9 @@ HidTree::~HidTree() {
   for (auto it = madeDirs_.rbegin(); it != madeDirs_.rend(); ++it) fs::remove(*it, ec);  // only if empty
 }
 
-void HidTree::SetPresent(bool present) {
+void HidTree::SetPresent(bool present, const std::string& devicePath) {
   if (present == present_) return;
+  devicePath_ = devicePath;
   present ? Make() : Unmake();
 }
 
@@ -167,15 +168,17 @@ std::vector<int> Host::Fds() const {
 }
 
 void Host::OnReadable(int fd, std::int64_t nowMs) {
+  const bool serial = serialPty_ && fd == serialPty_->master();
+  if (!serial && !(hidPty_ && fd == hidPty_->master())) return;  // a terminal hung up meanwhile
   char buffer[512];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;  // EAGAIN: all read; EIO: no slave open (cannot happen while we hold one)
     const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-    if (serialPty_ && fd == serialPty_->master()) {
+    if (serial) {
       if (options_.verbose) Log("serial <- " + Printable(bytes));
       serial_->HostWrote(bytes, nowMs);
-    } else if (hidPty_ && fd == hidPty_->master()) {
+    } else {
       hidInput_.append(bytes);
       while (hidInput_.size() >= HidDevice::kOutputReportSize) {
         const std::string report = hidInput_.substr(0, HidDevice::kOutputReportSize);
@@ -196,7 +199,7 @@ void Host::Flush(std::int64_t nowMs) {
       Write(serialPty_->master(), due);
     }
   }
-  if (hid_) {
+  if (hid_ && hidPty_) {
     while (std::optional<std::string> report = hid_->TakeDueReport(nowMs)) {
       if (options_.verbose) Log("hid -> " + Printable(report->substr(0, report->find_last_not_of('\0') + 1)));
       Write(hidPty_->master(), *report);
@@ -224,10 +227,20 @@ std::optional<std::int64_t> Host::NextDueMs() const {
 }
 
 void Host::SetCablePlugged(bool plugged) {
+  if (plugged == plugged_) return;
   plugged_ = plugged;
   if (serial_) serial_->SetCablePlugged(plugged);
-  if (hid_) hid_->SetCablePlugged(plugged);
-  if (hidTree_) hidTree_->SetPresent(plugged);
+  if (!hid_) return;
+  hid_->SetCablePlugged(plugged);
+  hidInput_.clear();
+  if (plugged) {
+    hidPty_ = std::make_unique<Pty>();
+    hidTree_->SetPresent(true, hidPty_->slavePath());
+  } else {
+    hidTree_->SetPresent(false, "");
+    hidPty_.reset();
+  }
+  ++generation_;
 }
 
 void Host::Log(const std::string& text) {

@@ -49,14 +49,15 @@ class OwnedSymlink {
 // A hidraw device as the monitor looks for it:
 //   ROOT/sys/class/hidraw/hidraw0/device/uevent   HID_ID and HID_NAME lines
 //   ROOT/dev/hidraw0 -> the pseudo-terminal the reports travel on
-// Pulling the cable takes both away; everything it made is removed at the end.
+// Pulling the cable takes both away; plugging it in again may lead the node to
+// another terminal. Everything it made is removed at the end.
 class HidTree {
  public:
   HidTree(std::string root, std::string devicePath);  // throws std::runtime_error
   ~HidTree();
   HidTree(const HidTree&) = delete;
   HidTree& operator=(const HidTree&) = delete;
-  void SetPresent(bool present);
+  void SetPresent(bool present, const std::string& devicePath);
   std::string DeviceNode() const { return root_ + "/dev/hidraw0"; }
 
  private:
@@ -86,8 +87,13 @@ class Host {
   void Flush(std::int64_t nowMs);
   std::optional<std::int64_t> NextDueMs() const;
 
+  // Unplugging the HID device hangs up its terminal, as a vanished device
+  // fails the host's reads and writes; plugged in again it comes back on a
+  // new one. The serial line just goes quiet.
   void SetCablePlugged(bool plugged);
   bool CablePlugged() const { return plugged_; }
+  // Changes whenever Fds() does.
+  int Generation() const { return generation_; }
 
   // The path a host opens: the serial slave, else the HID device node.
   std::string PortPath() const;
@@ -109,6 +115,7 @@ class Host {
   std::unique_ptr<SerialLine> serial_;
   std::unique_ptr<HidDevice> hid_;
   std::string hidInput_;
+  int generation_ = 0;
 };
 
 }  // namespace sim

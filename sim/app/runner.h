@@ -30,6 +30,8 @@ class Runner {
   // How long the caller may wait before the next Tick is needed.
   int TimeoutMs() const;
   bool Done() const { return done_; }
+  // Changes whenever Fds() does.
+  int Generation() const { return host_.Generation() * 2 + (commandFd_ >= 0 ? 1 : 0); }
   void Quit() { done_ = true; }
 
   std::function<void(const std::string&)> onEvent;  // besides the output

@@ -210,16 +210,24 @@ TEST(Upssim, ServesAFakeHidrawDevice) {
   EXPECT_EQ(report.substr(1, 47).substr(38), "00001001\r");
   EXPECT_EQ(report.substr(48), std::string(16, '\0'));
 
-  // A pulled cable takes the device away; plugged back, it is there again.
+  // A pulled cable takes the device away and fails the host's writes, as a
+  // vanished device does; plugged back, it can be opened again.
   sim.Command("cable pull");
   EXPECT_EQ(sim.ReplyStarting("ok"), "ok");
   EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/dev/hidraw0")));
   EXPECT_FALSE(fs::exists(root + "/sys/class/hidraw/hidraw0"));
+  EXPECT_LT(write(fd, "\0Q1\r\r\0\0\0\0", 9), 0);
+  close(fd);
   sim.Command("cable plug");
   EXPECT_EQ(sim.ReplyStarting("ok"), "ok");
   EXPECT_TRUE(fs::exists(root + "/sys/class/hidraw/hidraw0/device/uevent"));
-  EXPECT_EQ(Ask(fd, "\0I\r\r\0\0\0\0\0"s, 64).substr(1, 39).size(), 39u);
-  close(fd);
+  const int again = OpenRaw(root + "/dev/hidraw0");
+  ASSERT_GE(again, 0);
+  const std::string identity = Ask(again, "\0I\r\r\0\0\0\0\0"s, 64);
+  ASSERT_EQ(identity.size(), 64u);
+  EXPECT_EQ(identity.substr(0, 2), "\0#"s);
+  EXPECT_EQ(identity.substr(39, 2), "\r\0"s);
+  close(again);
 
   EXPECT_EQ(sim.Stop(true), 0);
   EXPECT_FALSE(fs::exists(root));  // everything it made is gone
