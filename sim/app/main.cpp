@@ -190,6 +190,10 @@ int RunPanel(int argc, char** argv, sim::Runner& runner, sim::Console& console, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kUsage;
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << kUsage;
