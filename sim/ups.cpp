@@ -46,10 +46,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 Ups::Ups(UpsConfig config, std::int64_t startMs)
-    : config_(config), nowMs_(startMs), inputSetting_(config.ratedVoltage), load_(config.loadPercent) {
+    : config_(config), nowMs_(startMs), load_(config.loadPercent) {
   config_.batteryVolts = std::clamp(config_.batteryVolts / 12 * 12, 12, 48);
+  config_.ratedVoltage = std::clamp(config_.ratedVoltage, 50.0, 300.0);
   config_.speed = std::max(config_.speed, 0.0);
   config_.answerDelayMs = std::max(config_.answerDelayMs, 0);
+  inputSetting_ = config_.ratedVoltage;
   load_ = std::clamp(load_, 0.0, 100.0);
   lastTransferVoltage_ = inputSetting_;
 }
