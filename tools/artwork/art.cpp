@@ -88,7 +88,7 @@ void Glow(QPainter& p, const QPointF& centre, qreal radius, const QColor& color,
   p.restore();
 }
 
-void Shield(QPainter& p, const QRectF& r) {
+QPainterPath ShieldPath(const QRectF& r, bool withBolt) {
   const qreal w = r.width(), h = r.height();
   auto at = [&](qreal fx, qreal fy) { return QPointF(r.left() + fx * w, r.top() + fy * h); };
   QPainterPath shield;
@@ -97,14 +97,7 @@ void Shield(QPainter& p, const QRectF& r) {
   shield.cubicTo(at(1, 0.55), at(0.85, 0.82), at(0.5, 1));
   shield.cubicTo(at(0.15, 0.82), at(0, 0.55), at(0, 0.12));
   shield.cubicTo(at(0.15, 0.12), at(0.32, 0.1), at(0.5, 0));
-  p.save();
-  p.setPen(QPen(QColor(10, 60, 30), qMax<qreal>(1, w / 16)));
-  QLinearGradient g(r.topLeft(), r.bottomRight());
-  g.setColorAt(0, QColor(120, 236, 150));
-  g.setColorAt(0.5, pal::Green);
-  g.setColorAt(1, QColor(20, 128, 64));
-  p.setBrush(g);
-  p.drawPath(shield);
+  if (!withBolt) return shield;
   QPainterPath bolt;
   bolt.moveTo(at(0.58, 0.16));
   bolt.lineTo(at(0.28, 0.56));
@@ -113,9 +106,22 @@ void Shield(QPainter& p, const QRectF& r) {
   bolt.lineTo(at(0.74, 0.44));
   bolt.lineTo(at(0.53, 0.44));
   bolt.closeSubpath();
-  p.setPen(Qt::NoPen);
+  return shield.subtracted(bolt);
+}
+
+void Shield(QPainter& p, const QRectF& r) {
+  p.save();
+  // White under the shield shows through as the bolt.
+  p.setPen(QPen(QColor(10, 60, 30), qMax<qreal>(1, r.width() / 16)));
   p.setBrush(Qt::white);
-  p.drawPath(bolt);
+  p.drawPath(ShieldPath(r, false));
+  QLinearGradient g(r.topLeft(), r.bottomRight());
+  g.setColorAt(0, QColor(120, 236, 150));
+  g.setColorAt(0.5, pal::Green);
+  g.setColorAt(1, QColor(20, 128, 64));
+  p.setPen(Qt::NoPen);
+  p.setBrush(g);
+  p.drawPath(ShieldPath(r, true));
   p.restore();
 }
 

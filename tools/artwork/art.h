@@ -75,7 +75,8 @@ void CentredText(QPainter& p, const QRectF& box, const QString& text, const QFon
 // Soft round glow (light sources, lamps).
 void Glow(QPainter& p, const QPointF& centre, qreal radius, const QColor& color, int alpha);
 
-// The product mark: a shield with a lightning bolt, fitted into r.
+// The product mark: a shield with a lightning bolt cut out of it, fitted into r.
+QPainterPath ShieldPath(const QRectF& r, bool withBolt);
 void Shield(QPainter& p, const QRectF& r);
 // The small window marks shared by the main window, the about box and the alarms.
 void MinimizeMark(QPainter& p, const QRectF& r);

@@ -241,7 +241,7 @@ struct Mode {
   Path battery;   // battery, inverter and the line to the output
   bool charging;  // the battery line runs the other way: charger
   int batteryBars;
-  bool test;
+  bool test = false;
 };
 
 // The mode's name and what it means, left of the countdown clock; a text
@@ -294,7 +294,7 @@ QImage Diagram(const Mode& m, bool& ok) {
 
   const std::vector<std::pair<QPolygonF, Path>> wires = {
       {input, m.input},
-      {toSplit, m.relayClosed ? m.avrIn : Path{Wire::Idle, {}}},
+      {toSplit, m.relayClosed ? m.input : Path{Wire::Idle, {}}},
       {bypass, m.bypass},
       {avrIn, m.avrIn},
       {avrOut, m.avrOut},
@@ -372,21 +372,82 @@ void DiagramBackground(QPainter& p, const QRect& area) {
 void WriteDiagrams(Writer& out) {
   const Path idle{Wire::Idle, {}};
   const Path mains{Wire::Live, pal::Green};
-  const Path low{Wire::Live, pal::AvrPath};
+  const Path low{Wire::Live, pal::AvrPath};  // mains off its normal voltage, before the AVR
   const Path charge{Wire::Live, pal::GreenDark.lighter(130)};
   const Path battery{Wire::Live, pal::BatteryPath};
   const Path dead{Wire::Dead, {}};
   const Mode modes[] = {
-      {"bypass.jpg", "LINE MODE - MAINS OK", "Mains power passes straight through.", pal::Green, mains, true, mains, 0,
-       idle, idle, mains, charge, true, 4, false},
-      {"boost.jpg", "BOOST - LOW MAINS", "Low mains voltage is raised back to normal.", pal::Amber, low, true, idle, 1,
-       low, mains, mains, charge, true, 4, false},
-      {"buck.jpg", "BUCK - HIGH MAINS", "High mains voltage is brought down to normal.", pal::Amber, low, true, idle,
-       -1, low, mains, mains, charge, true, 4, false},
-      {"battery.jpg", "BATTERY MODE - MAINS FAILED", "Running on battery. Save your work now.", pal::Red, dead, false,
-       idle, 0, idle, idle, battery, battery, false, 2, false},
-      {"battery_test.jpg", "BATTERY TEST IN PROGRESS", "The battery carries the load; mains stands by.", pal::Amber,
-       mains, false, idle, 0, idle, idle, battery, battery, false, 3, true},
+      {.file = "bypass.jpg",
+       .title = "LINE MODE - MAINS OK",
+       .line = "Mains power passes straight through.",
+       .accent = pal::Green,
+       .input = mains,
+       .relayClosed = true,
+       .bypass = mains,
+       .avr = 0,
+       .avrIn = idle,
+       .avrOut = idle,
+       .output = mains,
+       .battery = charge,
+       .charging = true,
+       .batteryBars = 4},
+      {.file = "boost.jpg",
+       .title = "BOOST - LOW MAINS",
+       .line = "Low mains voltage is raised back to normal.",
+       .accent = pal::Amber,
+       .input = low,
+       .relayClosed = true,
+       .bypass = idle,
+       .avr = 1,
+       .avrIn = low,
+       .avrOut = mains,
+       .output = mains,
+       .battery = charge,
+       .charging = true,
+       .batteryBars = 4},
+      {.file = "buck.jpg",
+       .title = "BUCK - HIGH MAINS",
+       .line = "High mains voltage is brought down to normal.",
+       .accent = pal::Amber,
+       .input = low,
+       .relayClosed = true,
+       .bypass = idle,
+       .avr = -1,
+       .avrIn = low,
+       .avrOut = mains,
+       .output = mains,
+       .battery = charge,
+       .charging = true,
+       .batteryBars = 4},
+      {.file = "battery.jpg",
+       .title = "BATTERY MODE - MAINS FAILED",
+       .line = "Running on battery. Save your work now.",
+       .accent = pal::Red,
+       .input = dead,
+       .relayClosed = false,
+       .bypass = idle,
+       .avr = 0,
+       .avrIn = idle,
+       .avrOut = idle,
+       .output = battery,
+       .battery = battery,
+       .charging = false,
+       .batteryBars = 2},
+      {.file = "battery_test.jpg",
+       .title = "BATTERY TEST IN PROGRESS",
+       .line = "The battery carries the load; mains stands by.",
+       .accent = pal::Amber,
+       .input = mains,
+       .relayClosed = false,
+       .bypass = idle,
+       .avr = 0,
+       .avrIn = idle,
+       .avrOut = idle,
+       .output = battery,
+       .battery = battery,
+       .charging = false,
+       .batteryBars = 3,
+       .test = true},
   };
   bool ok = true;
   for (const auto& m : modes) out.Jpeg(m.file, Diagram(m, ok));

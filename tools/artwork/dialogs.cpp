@@ -62,9 +62,8 @@ QImage About(bool& ok) {
   Shield(p, QRectF(18, 28, 40, 50));
   Text(p, 72, 22, "Mainsguard", Font(22, true), Qt::white);
   Text(p, 74, 49, "Version 1.0", Font(10, true), pal::Green);
-  ok = Paragraph(p, QRectF(74, 63, 180, 36),
-                 "Watches your UPS and shuts your computer down safely when the mains fails.", Font(10),
-                 QColor(206, 216, 230)) &&
+  ok = Paragraph(p, QRectF(74, 63, 180, 36), "Watches your UPS and shuts the computer down safely in a power cut.",
+                 Font(10), QColor(206, 216, 230)) &&
        ok;
   p.fillRect(QRectF(12, 101, 240, 1), QColor(16, 20, 26));
   p.fillRect(QRectF(12, 102, 240, 1), QColor(72, 86, 106));
@@ -178,7 +177,7 @@ QImage AlarmFrame(const Alarm& a, bool lit, bool& ok) {
     p.fillRect(QRectF(0, band.bottom(), kWidth, 1), a.color);
   }
   Icon(p, a.kind, a.color, lit);
-  Text(p, 62, 22, a.heading, Font(17, true), lit ? Qt::white : a.color.lighter(115));
+  Text(p, 62, 26, a.heading, Font(17, true), lit ? Qt::white : a.color.lighter(115));
   ok = Paragraph(p, QRectF(14, 62, 236, 40), a.body, Font(11), QColor(232, 238, 246)) && ok;
   ok = Paragraph(p, QRectF(14, 105, 182, 32), a.note, Font(9), pal::Caption) && ok;
   Button(p, kAlarmClose, "Close", lit ? a.color.darker(115) : QColor(70, 84, 104));

@@ -231,7 +231,7 @@ stays ticked. Your choice is kept in <code>pictures/SaveListDlg.ini</code>.</p>
   <li>Your user needs access to the device: serial ports usually belong to the <code>dialout</code> group,
     USB UPS devices appear as <code>/dev/hidraw*</code>.</li>
   <li>Open the link window to see what is sent to and received from the UPS: double-click the blank spot to
-    the left of the links on the Help page.</li>
+    the right of the small UPS picture at the top left of the Help page.</li>
 </ul>
 <h3>Which device is Com1?</h3>
 <p>Com<i>N</i> is <code>&lt;installation folder&gt;/ports/com<i>N</i></code> when that exists, otherwise

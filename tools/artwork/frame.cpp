@@ -63,8 +63,19 @@ void Meters(QPainter& p) {
   p.setBrush(Vertical(screen.top(), screen.bottom(), kScreenTop, kScreenBottom));
   p.drawPath(Rounded(screen.adjusted(1, 1, -1, -1), 5));
 
-  // Header: what the two ramps measure, and a key to the colours.
+  // Header, with a faint mains wave on its right.
   Text(p, 344, 59, "POWER READINGS", Font(10, true, 1.5), pal::Caption);
+  QPainterPath wave;
+  wave.moveTo(486, 66);
+  for (int i = 0; i < 4; ++i) {
+    const qreal x = 486 + i * 30, dy = i % 2 ? 6 : -6;
+    wave.cubicTo(x + 10, 66 + dy * 1.3, x + 20, 66 + dy * 1.3, x + 30, 66);
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(64, 206, 112, 40), 5, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(wave);
+  p.setPen(QPen(QColor(64, 206, 112, 150), 1.3, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(wave);
   p.fillRect(QRectF(344, 75, 260, 1), QColor(44, 53, 66));
   p.fillRect(QRectF(344, 76, 260, 1), QColor(8, 10, 13));
 
@@ -198,6 +209,11 @@ QImage Panel() {
   p.setBrush(pal::Amber);
   p.drawEllipse(QPointF(50, 23), 1.6, 1.6);
   for (int i = 0; i < 3; ++i) p.fillRect(QRectF(42, 28 + i * 2.5, 16, 1), QColor(24, 28, 34));
+
+  // The product mark, faint, in the sidebar's free space.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 60, 90, 16));
+  p.drawPath(ShieldPath(QRectF(22, 48, 56, 64), true));
 
   // Title plate.
   QPainterPath plate;
