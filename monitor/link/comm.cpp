@@ -13,7 +13,7 @@ using namespace platform::serial_api;
 
 namespace {
 std::atomic<int> g_liveThreads{0};
-std::atomic<long> g_goneRetries{0};
+std::atomic<long> g_waitRounds{0};
 
 // A gone port is tried again after this pause, doubled each time up to the
 // ceiling: an unplugged adapter costs a few wake-ups a second, not a core.
@@ -118,11 +118,12 @@ void TCommEventThread::Terminate() {
 }
 
 int TCommEventThread::LiveCount() { return g_liveThreads.load(); }
-long TCommEventThread::GoneRetries() { return g_goneRetries.load(); }
+long TCommEventThread::WaitRounds() { return g_waitRounds.load(); }
 
 void TCommEventThread::Execute() {
   for (;;) {
     std::uint32_t mask = 0;
+    ++g_waitRounds;
     const auto result = port_->WaitEvent(mask);
     if (result == platform::SerialWait::Cancelled) break;
     if (result == platform::SerialWait::Event) {
@@ -141,7 +142,7 @@ void TCommEventThread::Execute() {
     gone_ = true;
     int pause = kFirstRetryMs;
     while (!terminated_ && port_->Pause(pause)) {
-      ++g_goneRetries;
+      ++g_waitRounds;
       if (port_->Reopen()) {
         gone_ = false;
         break;

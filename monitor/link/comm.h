@@ -128,8 +128,9 @@ class TCommEventThread {
 
   // Event threads still running (for tests and diagnostics).
   static int LiveCount();
-  // Back-off steps taken while a port was gone (for tests: a gone port must not spin).
-  static long GoneRetries();
+  // Rounds of the waiting loop so far, waits and pauses alike (for tests: a
+  // port whose waits fail at once must not make the thread spin).
+  static long WaitRounds();
 
  private:
   void Execute();

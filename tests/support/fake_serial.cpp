@@ -41,7 +41,7 @@ class FakeSerialPort : public platform::SerialPort {
   }
   int SetupQueues(std::uint32_t, std::uint32_t) override {
     std::lock_guard lock(shared_->mutex);
-    return Usable() ? std::exchange(line_->failSetupQueues_, 0) : EIO;
+    return Usable() ? line_->failSetupQueues_ : EIO;
   }
   int GetState(platform::SerialLineSettings& s) override {
     std::lock_guard lock(shared_->mutex);
@@ -52,7 +52,7 @@ class FakeSerialPort : public platform::SerialPort {
   int SetState(const platform::SerialLineSettings& s) override {
     std::lock_guard lock(shared_->mutex);
     if (!Usable()) return EIO;
-    if (int e = std::exchange(line_->failSetState_, 0)) return e;
+    if (int e = line_->failSetState_) return e;
     line_->settings_ = s;
     ++line_->setStateCalls_;
     return 0;
@@ -60,7 +60,7 @@ class FakeSerialPort : public platform::SerialPort {
   int SetTimeouts(const platform::SerialTimeouts& t) override {
     std::lock_guard lock(shared_->mutex);
     if (!Usable()) return EIO;
-    if (int e = std::exchange(line_->failSetTimeouts_, 0)) return e;
+    if (int e = line_->failSetTimeouts_) return e;
     line_->timeouts_ = t;
     return 0;
   }
@@ -151,7 +151,7 @@ class FakeSerialPort : public platform::SerialPort {
   int Escape(std::uint32_t function) override {
     std::lock_guard lock(shared_->mutex);
     if (!Usable()) return EIO;
-    if (int e = std::exchange(line_->failEscape_, 0)) return e;
+    if (int e = line_->failEscape_) return e;
     line_->escapes_.push_back(function);
     return 0;
   }
@@ -186,11 +186,11 @@ class FakeSerialPort : public platform::SerialPort {
 
 #define LOCKED std::lock_guard lock(shared_->mutex)
 
-void FakeSerialLine::Inject(const std::string& bytes) {
+void FakeSerialLine::Inject(const std::string& bytes, std::uint32_t alsoEvents) {
   LOCKED;
   if (!open_ || !present_ || bytes.empty()) return;
   input_ += bytes;
-  pending_ |= EV_RXCHAR;
+  pending_ |= EV_RXCHAR | alsoEvents;
   if (bytes.find(settings_.evtChar) != std::string::npos) pending_ |= EV_RXFLAG;
   shared_->Changed();
 }

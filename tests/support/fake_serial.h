@@ -23,8 +23,9 @@ class FakeSerialLine {
   explicit FakeSerialLine(std::shared_ptr<FakeSerialShared> shared) : shared_(std::move(shared)) {}
 
   // Bytes the device sends: queued at the port with EV_RXCHAR (and EV_RXFLAG
-  // when they hold the event character). Lost while the port is closed.
-  void Inject(const std::string& bytes);
+  // when they hold the event character), alsoEvents raised in the same
+  // notification. Lost while the port is closed.
+  void Inject(const std::string& bytes, std::uint32_t alsoEvents = 0);
   // Line events without data (breaks, modem lines, an empty receive event).
   void InjectEvent(std::uint32_t mask);
   void SetModemStatus(std::uint32_t status);
@@ -52,7 +53,7 @@ class FakeSerialLine {
   // A hand-over has been taken from the port and not yet finished.
   bool InFlight() const;
 
-  // Failure injection: error codes the next calls answer (0: succeed).
+  // Failure injection: the error code the calls answer until set back to 0.
   void FailSetState(int error);
   void FailSetTimeouts(int error);
   void FailSetupQueues(int error);
