@@ -40,6 +40,14 @@ std::string ResolvePortName(const std::string& name, const std::string& startupF
 
 namespace {
 
+// The exclusive flag outlives our descriptor on a pseudo-terminal whose other
+// side stays open: clear it, or nobody but root could open the port again.
+void CloseDevice(int fd) {
+  if (fd < 0) return;
+  ::ioctl(fd, TIOCNXCL);
+  ::close(fd);
+}
+
 struct SpeedEntry {
   std::uint32_t bps;
   speed_t code;
@@ -107,7 +115,7 @@ class TermiosPort : public SerialPort {
   }
 
   ~TermiosPort() override {
-    if (fd_ >= 0) ::close(fd_);
+    CloseDevice(fd_);
     if (wake_[0] >= 0) ::close(wake_[0]);
     if (wake_[1] >= 0) ::close(wake_[1]);
   }
@@ -224,7 +232,7 @@ class TermiosPort : public SerialPort {
     int fd = OpenDevice(ResolvePortName(name_, startupFolder_), error);
     if (fd < 0) return false;
     if (!::isatty(fd) || ApplyState(fd, shadow_) != 0) {
-      ::close(fd);
+      CloseDevice(fd);
       return false;
     }
     fd_ = fd;
@@ -396,7 +404,7 @@ class TermiosPort : public SerialPort {
   void Close() override {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    if (fd_ >= 0) ::close(fd_);
+    CloseDevice(fd_);
     fd_ = -1;
     Wake();
   }
@@ -427,7 +435,7 @@ class TermiosPort : public SerialPort {
   // The device is gone (unplugged, or the far end of a pseudo-terminal
   // closed): release it so that Reopen can take it again when it returns.
   void MarkGone() {
-    if (fd_ >= 0) ::close(fd_);
+    CloseDevice(fd_);
     fd_ = -1;
   }
 

@@ -1,6 +1,7 @@
 // The serial port component: on real pseudo-terminals where the line matters,
 // on the fake driver where a test must decide exactly what the driver reports.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -127,11 +128,24 @@ TEST_F(PtyComm, SecondOpenRaisesAndLeavesThePortWorking) {
   pty.Send("ok\r");
   EXPECT_TRUE(SettleUntil(tp, [&] { return rx.bytes == "ok\r"; }));
 
-  // The port is ours alone: a second component cannot take it.
+  // The port is ours alone: a second component cannot take it, and other
+  // programs are kept out too until it is closed.
   TComm other;
   other.SetDeviceName(pty.SlavePath());
   other.Open();
   EXPECT_FALSE(other.Enabled());
+  auto exclusive = [&] {
+    int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    int excl = -1;
+    ::ioctl(fd, TIOCGEXCL, &excl);
+    ::close(fd);
+    return excl;
+  };
+  EXPECT_EQ(exclusive(), 1);
+  comm->Close();
+  EXPECT_EQ(exclusive(), 0);
+  other.Open();
+  EXPECT_TRUE(other.Enabled());
 }
 
 TEST_F(PtyComm, DeviceNameSetWhileOpenIsDroppedAndTheOldOneStaysInForce) {
