@@ -23,8 +23,7 @@ class SplitterWidget : public QWidget {
     if (e->button() == Qt::LeftButton) grab_ = e->position().toPoint().x();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (grab_ >= 0 && (e->buttons() & Qt::LeftButton))
-      splitter_->MoveTo(x() + e->position().toPoint().x() - grab_);
+    if (grab_ >= 0 && (e->buttons() & Qt::LeftButton)) splitter_->MoveTo(x() + e->position().toPoint().x() - grab_);
   }
   void mouseReleaseEvent(QMouseEvent*) override { grab_ = -1; }
 

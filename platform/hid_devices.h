@@ -12,7 +12,7 @@ struct HidDeviceInfo {
   std::string path;  // what Open takes
   std::string name;
   std::uint32_t vendorId = 0, productId = 0;
-  std::uint32_t version = 0;   // 0 when the system does not report one
+  std::uint32_t version = 0;    // 0 when the system does not report one
   bool attributesRead = false;  // the ids above could be read
 };
 

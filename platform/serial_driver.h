@@ -11,8 +11,8 @@ namespace platform {
 namespace serial_api {
 
 // Line events (watch mask and wait result).
-constexpr std::uint32_t EV_RXCHAR = 0x0001, EV_RXFLAG = 0x0002, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008,
-                        EV_DSR = 0x0010, EV_RLSD = 0x0020, EV_BREAK = 0x0040, EV_ERR = 0x0080, EV_RING = 0x0100;
+constexpr std::uint32_t EV_RXCHAR = 0x0001, EV_RXFLAG = 0x0002, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008, EV_DSR = 0x0010,
+                        EV_RLSD = 0x0020, EV_BREAK = 0x0040, EV_ERR = 0x0080, EV_RING = 0x0100;
 constexpr std::uint32_t EV_ALL = 0x01FF;
 
 // Line error flags reported by ClearError.
@@ -49,8 +49,7 @@ struct SerialLineSettings {
   char xonChar = 17, xoffChar = 19, errorChar = 0, eofChar = 0, evtChar = 0;
   std::uint16_t xonLim = 0, xoffLim = 0;
   bool fBinary = true, fParity = false, fOutxCtsFlow = false, fOutxDsrFlow = false, fDsrSensitivity = false,
-       fTXContinueOnXoff = false, fOutX = false, fInX = false, fErrorChar = false, fNull = false,
-       fAbortOnError = false;
+       fTXContinueOnXoff = false, fOutX = false, fInX = false, fErrorChar = false, fNull = false, fAbortOnError = false;
   std::uint8_t fDtrControl = serial_api::DTR_CONTROL_ENABLE;
   std::uint8_t fRtsControl = serial_api::RTS_CONTROL_ENABLE;
   bool operator==(const SerialLineSettings&) const = default;
@@ -65,8 +64,8 @@ struct SerialTimeouts {
 
 // Queue counts and hold flags.
 struct SerialStatus {
-  bool fCtsHold = false, fDsrHold = false, fRlsdHold = false, fXoffHold = false, fXoffSent = false,
-       fEof = false, fTxim = false;
+  bool fCtsHold = false, fDsrHold = false, fRlsdHold = false, fXoffHold = false, fXoffSent = false, fEof = false,
+       fTxim = false;
   std::uint32_t cbInQue = 0, cbOutQue = 0;
 };
 

@@ -22,7 +22,7 @@ constexpr int kLongestRetryMs = 1000;
 }  // namespace
 
 std::uint32_t BaudRateValue(TBaudRate rate) {
-  static constexpr std::uint32_t kRates[] = {110,   300,   600,   1200,   2400,   4800,   9600,  14400,
+  static constexpr std::uint32_t kRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
   return kRates[rate];
 }
@@ -98,8 +98,8 @@ TCommEventThread::TCommEventThread(std::shared_ptr<platform::SerialPort> port, s
 
 TCommEventThread::~TCommEventThread() = default;
 
-std::shared_ptr<TCommEventThread> MakeEventThread(std::shared_ptr<platform::SerialPort> port,
-                                                  std::uint32_t suspendTime, const TCommEventTypes& events) {
+std::shared_ptr<TCommEventThread> MakeEventThread(std::shared_ptr<platform::SerialPort> port, std::uint32_t suspendTime,
+                                                  const TCommEventTypes& events) {
   auto thread = std::make_shared<TCommEventThread>(std::move(port), suspendTime, events);
   thread->self_ = thread;
   return thread;

@@ -145,8 +145,8 @@ class TCommEventThread {
                                                            const TCommEventTypes&);
 };
 
-std::shared_ptr<TCommEventThread> MakeEventThread(std::shared_ptr<platform::SerialPort> port,
-                                                  std::uint32_t suspendTime, const TCommEventTypes& events);
+std::shared_ptr<TCommEventThread> MakeEventThread(std::shared_ptr<platform::SerialPort> port, std::uint32_t suspendTime,
+                                                  const TCommEventTypes& events);
 
 // The working class: state, port handling and every operation. All of it
 // runs on the user-interface thread.

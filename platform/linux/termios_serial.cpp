@@ -557,8 +557,8 @@ class TermiosPort : public SerialPort {
       t.c_cflag &= ~CSTOPB;
     else
       t.c_cflag |= CSTOPB;  // one and a half where five data bits make it so
-    t.c_iflag = (t.c_iflag & ~(INPCK | IXON | IXOFF)) | (s.fParity ? INPCK : 0) | (s.fOutX ? IXON : 0) |
-                (s.fInX ? IXOFF : 0);
+    t.c_iflag =
+        (t.c_iflag & ~(INPCK | IXON | IXOFF)) | (s.fParity ? INPCK : 0) | (s.fOutX ? IXON : 0) | (s.fInX ? IXOFF : 0);
     const bool rtsCts = s.fOutxCtsFlow || s.fRtsControl == RTS_CONTROL_HANDSHAKE;
     t.c_cflag = (t.c_cflag & ~CRTSCTS) | (rtsCts ? CRTSCTS : 0);
     t.c_cc[VSTART] = static_cast<cc_t>(s.xonChar);

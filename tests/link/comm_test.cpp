@@ -185,9 +185,14 @@ TEST_F(PtyComm, PortNamesMapIntoThePortsFolderOrTheSystemPorts) {
     const char* name;
     std::string expected;
   } cases[] = {
-      {"COM1", root + "/ports/com1"}, {"Com1", root + "/ports/com1"}, {"com2", "/dev/ttyS1"},
-      {"COM4", "/dev/ttyS3"},         {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM5", ""},
-      {"", ""},                       {"COM", ""},
+      {"COM1", root + "/ports/com1"},
+      {"Com1", root + "/ports/com1"},
+      {"com2", "/dev/ttyS1"},
+      {"COM4", "/dev/ttyS3"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"COM5", ""},
+      {"", ""},
+      {"COM", ""},
   };
   for (auto& c : cases) EXPECT_EQ(platform::ResolvePortName(c.name, root), c.expected) << c.name;
 
@@ -223,7 +228,8 @@ TEST_F(PtyComm, PulledPortDoesNotSpinAndIsTakenAgainWhenItReturns) {
 
   PtyPair second;
   LinkPort(1, second.SlavePath());
-  ASSERT_TRUE(SettleUntil(tp, [&] { return !comm->PortGone(); }, 5000));
+  ASSERT_TRUE(SettleUntil(
+      tp, [&] { return !comm->PortGone(); }, 5000));
   second.Send("back\r");
   EXPECT_TRUE(SettleUntil(tp, [&] { return rx.bytes == "back\r"; }));
   EXPECT_EQ(comm->Write("I\r", 2), 2);
@@ -355,8 +361,8 @@ TEST_F(FakeComm, LineSettingsAtOpenAndChangesWhileOpen) {
   comm->SetReadBufSize(100);
   comm->SetMonitorEvents({evRxChar});
   EXPECT_EQ(comm->ReadBufSize(), 4096);
-  EXPECT_EQ(comm->MonitorEvents(), (TCommEventTypes{evBreak, evCts, evDsr, evError, evRing, evRlsd, evRxChar,
-                                                    evRxFlag, evTxEmpty}));
+  EXPECT_EQ(comm->MonitorEvents(),
+            (TCommEventTypes{evBreak, evCts, evDsr, evError, evRing, evRlsd, evRxChar, evRxFlag, evTxEmpty}));
 }
 
 TEST_F(FakeComm, FailuresInsideOpenRaiseTheirMessagesAndLeaveAConsistentState) {
@@ -395,8 +401,8 @@ TEST_F(FakeComm, FailuresInsideOpenRaiseTheirMessagesAndLeaveAConsistentState) {
 
 TEST_F(FakeComm, EscapeFunctionsAndTheirErrors) {
   using Setter = void (TThreadComm::*)(bool);
-  for (Setter setter : {&TThreadComm::SetDTRState, &TThreadComm::SetRTSState, &TThreadComm::SetBREAKState,
-                        &TThreadComm::SetXONState})
+  for (Setter setter :
+       {&TThreadComm::SetDTRState, &TThreadComm::SetRTSState, &TThreadComm::SetBREAKState, &TThreadComm::SetXONState})
     EXPECT_EQ(ErrorOf([&] { (comm.get()->*setter)(true); }), "Port not open (Error: -1)");
 
   comm->Open();
@@ -408,8 +414,8 @@ TEST_F(FakeComm, EscapeFunctionsAndTheirErrors) {
   comm->SetXONState(false);
   comm->SetBREAKState(true);
   comm->SetBREAKState(false);
-  EXPECT_EQ(line.Escapes(), (std::vector<std::uint32_t>{SETDTR, CLRDTR, SETRTS, CLRRTS, SETXON, SETXOFF, SETBREAK,
-                                                        CLRBREAK}));
+  EXPECT_EQ(line.Escapes(),
+            (std::vector<std::uint32_t>{SETDTR, CLRDTR, SETRTS, CLRRTS, SETXON, SETXOFF, SETBREAK, CLRBREAK}));
   EXPECT_EQ(line.Purges(), (std::vector<std::uint32_t>{0x0F, 0x0F}));
 
   line.FailEscape(25);

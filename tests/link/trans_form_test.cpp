@@ -122,9 +122,9 @@ TEST_F(Transport, SetBaudTakesOnlyTheListedSpeeds) {
   struct Case {
     int bps;
     Comm::TBaudRate expected;
-  } cases[] = {{19200, Comm::br2400}, {110, Comm::br2400},   {0, Comm::br2400},     {300, Comm::br300},
-               {600, Comm::br600},    {1200, Comm::br1200},  {4800, Comm::br4800},  {9600, Comm::br9600},
-               {115200, Comm::br115200}};
+  } cases[] = {{19200, Comm::br2400}, {110, Comm::br2400},  {0, Comm::br2400},
+               {300, Comm::br300},    {600, Comm::br600},   {1200, Comm::br1200},
+               {4800, Comm::br4800},  {9600, Comm::br9600}, {115200, Comm::br115200}};
   for (auto& c : cases) {
     form->SetBaud(2400);
     form->SetBaud(c.bps);
@@ -142,8 +142,8 @@ TEST_F(Transport, SendingWritesTheTextAndLogsItEvenOnAClosedPort) {
   form->SendQuery("I\r");
   EXPECT_EQ(com1.Written(), "Q1\rT\r");
   // The first entry is the USB half's: this machine has no HID support.
-  EXPECT_EQ(form->Memo1->Lines(), (std::vector<std::string>{"Load Library Faild", "12:00:00>Q1\r", "12:00:00>T\r",
-                                                            "12:00:00>I\r"}));
+  EXPECT_EQ(form->Memo1->Lines(),
+            (std::vector<std::string>{"Load Library Faild", "12:00:00>Q1\r", "12:00:00>T\r", "12:00:00>I\r"}));
   form->SetLinkKind(7);  // no such link: nothing at all
   form->SendQuery("F\r");
   EXPECT_EQ(form->Memo1->Count(), 4);

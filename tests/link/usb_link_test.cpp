@@ -27,8 +27,7 @@ class HidTree {
     fs::create_directories(root.path() + "/sys/class/hidraw");
     fs::create_directories(root.path() + "/dev");
   }
-  void Add(int n, std::uint32_t vendor, std::uint32_t product, const std::string& node,
-           const std::string& extra = "") {
+  void Add(int n, std::uint32_t vendor, std::uint32_t product, const std::string& node, const std::string& extra = "") {
     const std::string dir = root.path() + "/sys/class/hidraw/hidraw" + std::to_string(n) + "/device";
     fs::create_directories(dir);
     char id[64];
@@ -142,8 +141,11 @@ TEST_F(UsbLink, SearchesUseTheRememberedFilterUntilAConnectSucceeds) {
   struct Case {
     std::uint32_t vendor, product, version;
     bool found;
-  } cases[] = {{0x0F03, 0x0002, 0, false}, {0x0F03, 0x0001, 0x0200, false}, {0x0F03, 0x0001, 0x0100, true},
-               {0, 0, 0, true},            {0x0F03, 0x0001, 0, true}};
+  } cases[] = {{0x0F03, 0x0002, 0, false},
+               {0x0F03, 0x0001, 0x0200, false},
+               {0x0F03, 0x0001, 0x0100, true},
+               {0, 0, 0, true},
+               {0x0F03, 0x0001, 0, true}};
   for (auto& c : cases)
     EXPECT_EQ(form->ConnectUsb(c.vendor, c.product, c.version), c.found)
         << std::hex << c.vendor << ":" << c.product << " v" << c.version;
