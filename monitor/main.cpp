@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const std::string startupFolder = std::filesystem::current_path(ec).string();
   platform::LinuxPlatform linux(dryRun, ec ? std::string(".") : startupFolder);
+  if (const char* hidRoot = std::getenv("MAINSGUARD_HID_ROOT"); hidRoot && *hidRoot) linux.SetHidRoot(hidRoot);
   platform::Install(linux.services());
 
   const char* qpa = std::getenv("QT_QPA_PLATFORM");

@@ -36,6 +36,8 @@ LinuxPlatform::LinuxPlatform(bool dryRun, std::string startupFolder)
     : impl_(std::make_unique<Impl>(startupFolder)), dryRun_(dryRun), startupFolder_(std::move(startupFolder)) {}
 LinuxPlatform::~LinuxPlatform() = default;
 
+void LinuxPlatform::SetHidRoot(const std::string& root) { impl_->hid.SetRoot(root); }
+
 Services LinuxPlatform::services() const {
   Services s;
   s.clock = &impl_->clock;

@@ -16,6 +16,9 @@ class LinuxPlatform {
   ~LinuxPlatform();
   Services services() const;
   const std::string& StartupFolder() const { return startupFolder_; }
+  // HID devices from <root>/sys and <root>/dev instead of the system's (a
+  // simulated UPS lays out such a tree).
+  void SetHidRoot(const std::string& root);
 
  private:
   struct Impl;
