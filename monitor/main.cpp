@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "monitor/shell/startup.h"
 #include "platform/linux/linux_platform.h"
@@ -11,7 +12,12 @@
 int main(int argc, char** argv) {
   const char* dry = std::getenv("MAINSGUARD_DRY_RUN");
   const bool dryRun = dry && *dry && std::strcmp(dry, "0") != 0;
-  platform::LinuxPlatform linux(dryRun);
+  // Recorded before the main window moves into pictures/: port names and
+  // "..\\" paths resolve against it.
+  std::error_code ec;
+  const std::string startupFolder = std::filesystem::current_path(ec).string();
+  platform::LinuxPlatform linux(dryRun, ec ? std::string(".") : startupFolder);
+  if (const char* hidRoot = std::getenv("MAINSGUARD_HID_ROOT"); hidRoot && *hidRoot) linux.SetHidRoot(hidRoot);
   platform::Install(linux.services());
 
   const char* qpa = std::getenv("QT_QPA_PLATFORM");

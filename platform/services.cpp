@@ -22,6 +22,8 @@ Locale& locale() { return Need(g_services.locale, "locale"); }
 WindowSystem& windows() { return Need(g_services.windows, "windows"); }
 SystemInfo& system() { return Need(g_services.system, "system"); }
 FileSystem& files() { return Need(g_services.files, "files"); }
+SerialDriver& serial() { return Need(g_services.serial, "serial"); }
+HidDevices& hid() { return Need(g_services.hid, "hid"); }
 bool dryRun() { return g_services.dryRun; }
 
 ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }

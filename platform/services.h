@@ -7,6 +7,8 @@ class Locale;
 class WindowSystem;
 class SystemInfo;
 class FileSystem;
+class SerialDriver;
+class HidDevices;
 
 // The operating-system services the program reaches, installed once by the
 // program's entry point (real ones) or by a test (fakes).
@@ -16,6 +18,8 @@ struct Services {
   WindowSystem* windows = nullptr;
   SystemInfo* system = nullptr;
   FileSystem* files = nullptr;
+  SerialDriver* serial = nullptr;
+  HidDevices* hid = nullptr;
   // Every action outside the monitor becomes a logged, visible no-op.
   bool dryRun = false;
 };
@@ -28,6 +32,8 @@ Locale& locale();
 WindowSystem& windows();
 SystemInfo& system();
 FileSystem& files();
+SerialDriver& serial();
+HidDevices& hid();
 bool dryRun();
 
 // Installs services for a scope and puts the earlier ones back after it.

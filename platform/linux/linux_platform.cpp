@@ -1,8 +1,12 @@
 #include "platform/linux/linux_platform.h"
 
+#include <unistd.h>
+
+#include "platform/linux/hidraw_devices.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/system_locale.h"
+#include "platform/linux/termios_serial.h"
 #include "platform/linux/uname_system_info.h"
 #include "platform/linux/x11_window_system.h"
 
@@ -14,10 +18,25 @@ struct LinuxPlatform::Impl {
   X11WindowSystem windows;
   UnameSystemInfo system;
   PosixFileSystem files;
+  TermiosSerialDriver serial;
+  HidrawDevices hid;
+  explicit Impl(const std::string& startupFolder) : serial(startupFolder) {}
 };
 
-LinuxPlatform::LinuxPlatform(bool dryRun) : impl_(std::make_unique<Impl>()), dryRun_(dryRun) {}
+namespace {
+std::string CurrentFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(bool dryRun) : LinuxPlatform(dryRun, CurrentFolder()) {}
+
+LinuxPlatform::LinuxPlatform(bool dryRun, std::string startupFolder)
+    : impl_(std::make_unique<Impl>(startupFolder)), dryRun_(dryRun), startupFolder_(std::move(startupFolder)) {}
 LinuxPlatform::~LinuxPlatform() = default;
+
+void LinuxPlatform::SetHidRoot(const std::string& root) { impl_->hid.SetRoot(root); }
 
 Services LinuxPlatform::services() const {
   Services s;
@@ -26,6 +45,8 @@ Services LinuxPlatform::services() const {
   s.windows = &impl_->windows;
   s.system = &impl_->system;
   s.files = &impl_->files;
+  s.serial = &impl_->serial;
+  s.hid = &impl_->hid;
   s.dryRun = dryRun_;
   return s;
 }

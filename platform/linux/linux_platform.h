@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/services.h"
 
@@ -9,13 +10,21 @@ namespace platform {
 class LinuxPlatform {
  public:
   explicit LinuxPlatform(bool dryRun);
+  // startupFolder: the folder that was current when the program started;
+  // port names such as "COM1" may point into its ports/ folder.
+  LinuxPlatform(bool dryRun, std::string startupFolder);
   ~LinuxPlatform();
   Services services() const;
+  const std::string& StartupFolder() const { return startupFolder_; }
+  // HID devices from <root>/sys and <root>/dev instead of the system's (a
+  // simulated UPS lays out such a tree).
+  void SetHidRoot(const std::string& root);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool dryRun_;
+  std::string startupFolder_;
 };
 
 }  // namespace platform

@@ -31,6 +31,8 @@ platform::Services TestPlatform::services() {
   s.windows = &windows;
   s.system = &system;
   s.files = &files;
+  s.serial = &serial;
+  s.hid = &hid;
   s.dryRun = false;
   return s;
 }

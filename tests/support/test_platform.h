@@ -6,8 +6,10 @@
 #include "framework/message_box.h"
 #include "framework/scheduler.h"
 #include "framework/virtual_scheduler.h"
+#include "platform/linux/hidraw_devices.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/services.h"
+#include "tests/support/fake_serial.h"
 #include "tests/support/fakes.h"
 
 namespace testing_support {
@@ -28,6 +30,11 @@ class TestPlatform {
   FakeWindowSystem windows;
   FakeSystemInfo system;
   platform::PosixFileSystem files;
+  // Serial ports in memory, handed over deterministically in virtual time.
+  FakeSerialDriver serial{&scheduler};
+  // Real hidraw code over a device tree that does not exist (no HID support)
+  // until a test points it at one with hid.SetRoot.
+  platform::HidrawDevices hid{"/nonexistent/sys", "/nonexistent/dev"};
 
   // Advances virtual time, firing due timers.
   void Advance(std::int64_t ms) { scheduler.Advance(ms); }
