@@ -42,9 +42,13 @@ namespace {
 
 // The exclusive flag outlives our descriptor on a pseudo-terminal whose other
 // side stays open: clear it, or nobody but root could open the port again.
+// The lock goes explicitly too: an event thread still inside poll() keeps the
+// file alive after close(), and with it the lock, so an immediate reopen of
+// the same port (the port scan does that) would find it taken.
 void CloseDevice(int fd) {
   if (fd < 0) return;
   ::ioctl(fd, TIOCNXCL);
+  ::flock(fd, LOCK_UN);
   ::close(fd);
 }
 

@@ -14,6 +14,7 @@ using testing_support::TestPlatform;
 namespace {
 
 struct TimerLog {
+  explicit TimerLog(TestPlatform& platform) : p(platform) {}
   TestPlatform& p;
   std::vector<std::pair<std::string, std::int64_t>> ticks;
   std::function<void()> record(const std::string& name) {

@@ -148,6 +148,26 @@ TEST_F(PtyComm, SecondOpenRaisesAndLeavesThePortWorking) {
   EXPECT_TRUE(other.Enabled());
 }
 
+// Closing while the event thread still waits on the line must free the port
+// at once: the port scan closes and reopens the same port back to back.
+TEST_F(PtyComm, APortClosedUnderAWaitingThreadCanBeReopenedAtOnce) {
+  PtyPair pty;
+  int error = 0;
+  auto port = driver.Open(pty.SlavePath(), error);
+  ASSERT_TRUE(port) << error;
+  ASSERT_EQ(port->SetWatchMask(platform::serial_api::EV_RXCHAR), 0);
+  ASSERT_EQ(port->SetupQueues(4096, 2048), 0);
+  std::thread waiter([&] {
+    std::uint32_t mask = 0;
+    port->WaitEvent(mask);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside poll()
+  port->Close();
+  auto again = driver.Open(pty.SlavePath(), error);
+  EXPECT_TRUE(again) << "reopen failed with " << error;
+  waiter.join();
+}
+
 TEST_F(PtyComm, DeviceNameSetWhileOpenIsDroppedAndTheOldOneStaysInForce) {
   PtyPair first, second;
   rx.Attach(*comm);
@@ -216,7 +236,11 @@ TEST_F(PtyComm, PulledPortDoesNotSpinAndIsTakenAgainWhenItReturns) {
   comm->Open();
   ASSERT_TRUE(comm->Enabled());
 
+  // The adapter is pulled: its device goes, and its name leads nowhere (the
+  // number of a closed pseudo-terminal may be handed to another program at
+  // once, which is not this port coming back).
   first->CloseMaster();
+  LinkPort(1, folder.path() + "/no-such-device");
   ASSERT_TRUE(SettleUntil(tp, [&] { return comm->PortGone(); }));
   const long before = TCommEventThread::WaitRounds();
   std::this_thread::sleep_for(std::chrono::seconds(1));
