@@ -100,13 +100,14 @@ TEST_F(BatteryTestPanel, ATenSecondTestTheUpsRunsIsClockedAndThePanelResets) {
 }
 
 TEST_F(BatteryTestPanel, ATestTheUpsIgnoresIsWithdrawnByTheWatchdog) {
-  ups.ignoresTests = true;
   Connect();
   Settle();
+  Ups().ForceBatteryLow();  // a UPS starts no test on a low battery
+  Advance(2000);
   auto& m = *MainForm;
   m.RBTest10->Click();
   m.BuBatteryTestRun->Click();
-  const auto before = transport_.Commands().size();
+  const auto before = Commands().size();
   // Ten connected ticks go by; the eleventh withdraws the request.
   for (int i = 0; i < 10; ++i) Advance(500);
   EXPECT_TRUE(PanelRequested());
@@ -115,13 +116,13 @@ TEST_F(BatteryTestPanel, ATestTheUpsIgnoresIsWithdrawnByTheWatchdog) {
   EXPECT_FALSE(m.TestRequested);
   EXPECT_TRUE(PanelIdle());
   Advance(1500);
-  auto commands = transport_.Commands();
+  auto commands = Commands();
   commands.erase(commands.begin(), commands.begin() + static_cast<long>(before));
   EXPECT_EQ(commands, (std::vector<std::string>{"T\r", "CT\r"}));
 }
 
 TEST_F(BatteryTestPanel, RunWhileDisconnectedWaitsForTheFirstConnectedTick) {
-  present = false;
+  Unplug();
   Advance(1000);
   auto& m = *MainForm;
   m.RBTestL->Click();
@@ -131,11 +132,11 @@ TEST_F(BatteryTestPanel, RunWhileDisconnectedWaitsForTheFirstConnectedTick) {
   EXPECT_EQ(m.LaTestingTime->Caption(), "00:00:00");
   EXPECT_TRUE(m.TestRequested);
 
-  present = true;
+  Plug();
   Connect();
   EXPECT_TRUE(PanelIdle());
   Advance(2000);
-  EXPECT_EQ(Count(transport_.Commands(), "CT\r"), 1);
+  EXPECT_EQ(Count(Commands(), "CT\r"), 1);
 }
 
 TEST_F(BatteryTestPanel, MinutesTestsAndTheirLimits) {
@@ -176,13 +177,13 @@ TEST_F(BatteryTestPanel, TheBeeperButtonWorksOnBatteryAndLocksForFourSeconds) {
   auto& m = *MainForm;
   EXPECT_FALSE(m.ShUPSTA->Enabled());
   EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOffPicture.Pixel(8, 8));
-  ups.utilityFail = true;
+  Ups().SetMains(false);
   Advance(3000);
   ASSERT_TRUE(m.ShUPSTA->Enabled());
   EXPECT_TRUE(m.LaUPSBeeper->Enabled());
   EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOnPicture.Pixel(8, 8));
 
-  const auto before = Count(transport_.Commands(), "Q\r");
+  const auto before = Count(Commands(), "Q\r");
   m.ShUPSTAMouseDown();
   EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::Lime);
   m.ShUPSTAMouseUp();
@@ -193,11 +194,11 @@ TEST_F(BatteryTestPanel, TheBeeperButtonWorksOnBatteryAndLocksForFourSeconds) {
   EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::Silver);
   Advance(3000);
   EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::White);
-  EXPECT_EQ(Count(transport_.Commands(), "Q\r") - before, 1);
+  EXPECT_EQ(Count(Commands(), "Q\r") - before, 1);
   // The picture follows the UPS's flag, not the click.
   EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOffPicture.Pixel(8, 8));
 
-  ups.utilityFail = false;
+  Ups().SetMains(true);
   Advance(3000);
   EXPECT_FALSE(m.ShUPSTA->Enabled());
 }

@@ -35,13 +35,13 @@ int LitOnScreen(const QImage& image, const std::array<framework::Shape*, 11>& ba
 using Rendering = DisplayFixture;
 
 TEST_F(Rendering, TheBarsOnScreenInThreeStates) {
-  present = false;
+  Unplug();
   Advance(3000);
   QImage disconnected = Render("disconnected");
   EXPECT_EQ(LitOnScreen(disconnected, MainForm->SHBC), 0);
   EXPECT_EQ(LitOnScreen(disconnected, MainForm->SHUOL), 0);
 
-  present = true;
+  Plug();
   Connect();
   Settle();
   FreezeProtocol();
@@ -87,7 +87,7 @@ TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
       EXPECT_EQ(screen.pixel(54 + x, 361 + row) & 0xFFFFFF, m.LinkLightFrame.Pixel(x, row));
     }
 
-  ups.utilityFail = true;
+  Ups().SetMains(false);
   Advance(3000);
   m.Animation.BlinkPhase = false;
   m.TiIconAnimTimer();

@@ -35,7 +35,7 @@ int CountRecorded(const std::string& call) {
 using StatusRefresh = DisplayFixture;
 
 TEST_F(StatusRefresh, WithNoUpsTheWindowShowsDisconnectedAndStaysCalm) {
-  present = false;
+  Unplug();
   Advance(20000);
   EXPECT_EQ(MainForm->LaUPSConnect->Caption(), "UPS Disconnected");
   EXPECT_EQ(MainForm->LaUPSConnect->Left(), 56);
@@ -58,12 +58,12 @@ TEST_F(StatusRefresh, AConnectionFillsTheWindow) {
   EXPECT_TRUE(MainForm->TiLinkAnim->Enabled());
   EXPECT_EQ(MainForm->Settings.ComPort, 1);  // where the scan found it
   EXPECT_TRUE(Recorded("BuSettingP1CancelClick"));
-  EXPECT_EQ(MainForm->LaManufa->Caption(), "MAINSGUARD SIM");
-  EXPECT_EQ(MainForm->LaMode->Caption(), "UPS-1000");
-  EXPECT_EQ(MainForm->LaVersion->Caption(), "V1.0");
+  EXPECT_EQ(MainForm->LaManufa->Caption(), "Mainsguard");
+  EXPECT_EQ(MainForm->LaMode->Caption(), "SIM-600S");
+  EXPECT_EQ(MainForm->LaVersion->Caption(), "2.10");
   EXPECT_EQ(MainForm->LaUPSType->Caption(), "Standby");
   EXPECT_EQ(MainForm->LaRVolt->Caption(), "230");
-  EXPECT_EQ(MainForm->LaRCurr->Caption(), "4");
+  EXPECT_EQ(MainForm->LaRCurr->Caption(), "3");
   EXPECT_EQ(MainForm->LaRBattV->Caption(), "12");
   EXPECT_EQ(MainForm->LaRFreq->Caption(), "50");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Normal", "Normal", "Normal", "Normal"}));
@@ -73,26 +73,32 @@ TEST_F(StatusRefresh, AConnectionFillsTheWindow) {
   EXPECT_EQ(LitSegments(MainForm->SHUOL), 5);
   EXPECT_EQ(MainForm->TrayIcon1->Hint(), "Load Capacity 44%");
   // The first connected tick stops any battery test on the UPS.
-  EXPECT_EQ(transport_.Commands().front(), "CT\r");
+  EXPECT_EQ(Commands().front(), "CT\r");
 }
 
 TEST_F(StatusRefresh, ModeFollowsTypeAndVoltageCorrection) {
   struct Case {
-    bool standby, boostBuck;
+    sim::UpsType type;
     double input;
     const char* mode;
   };
-  const Case cases[] = {{true, false, 230, "Normal"}, {false, false, 230, "Bypass"}, {true, true, 200, "Boost"},
-                        {false, true, 245, "Buck"},   {true, true, 230, "Normal"},  {false, true, 230, "Bypass"}};
+  const Case cases[] = {{sim::UpsType::Standby, 230, "Normal"}, {sim::UpsType::Standby, 200, "Boost"},
+                        {sim::UpsType::Standby, 245, "Buck"},   {sim::UpsType::Standby, 230, "Normal"},
+                        {sim::UpsType::OnLine, 230, "Bypass"},  {sim::UpsType::OnLine, 245, "Buck"},
+                        {sim::UpsType::OnLine, 200, "Boost"}};
+  sim::UpsConfig config = StandardUps();
   Connect();
   for (const auto& c : cases) {
-    ups.standby = c.standby;
-    ups.boostBuck = c.boostBuck;
-    ups.input = c.input;
+    if (c.type != config.type) {
+      // Another UPS: the link is lost and the new one found.
+      config.type = c.type;
+      ReplaceUps(config);
+      Advance(20000);
+    }
+    Ups().SetInputVoltage(c.input);
     Advance(3000);
     EXPECT_EQ(MainForm->LaUpsMode->Caption(), c.mode) << c.input;
   }
-  EXPECT_TRUE(MainForm->RecordedCalls.size() >= 1);
   EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
 }
 
@@ -105,7 +111,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
   Advance(3000);
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
   EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
-  ups.utilityFail = true;
+  Ups().SetMains(false);
   Advance(2000);
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
   EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
@@ -116,7 +122,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
 
   // Power back: kind 3, the countdown display shows the configured time again.
   MainForm->LaBTimeSec->SetCaption("42");
-  ups.utilityFail = false;
+  Ups().SetMains(true);
   Advance(15000);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
   EXPECT_TRUE(Recorded("RaisePowerAlarm 3"));
@@ -197,14 +203,16 @@ TEST_F(StatusRefresh, CapacityIsHeldAfterSwitchingIntoAndOutOfBatteryMode) {
 }
 
 TEST_F(StatusRefresh, WithoutRatingsCapacityIsNaAndTheBarsFollowTheLoad) {
-  ups.answersRatings = false;
   Connect();
   Settle();
+  FreezeProtocol();
+  MainForm->TrayIcon1->SetHint("as before");
+  MegaDataForm->BatteryFullVoltage = 0.0;  // no ratings answer yet
+  Tick();
   EXPECT_EQ(MainForm->Label4->Caption(), "NA");
   EXPECT_EQ(LitSegments(MainForm->SHBC), 1);
-  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "");  // the hint is left as it was
+  EXPECT_EQ(MainForm->TrayIcon1->Hint(), "as before");
 
-  FreezeProtocol();
   struct LoadCase {
     double load;
     const char* text;
@@ -232,8 +240,10 @@ TEST(BatteryCapacity, TheLineFromEmptyToFull) {
 }
 
 TEST_F(StatusRefresh, OnLineUpsUsesCellVoltagesAndCountsAsDischarging) {
-  ups.standby = false;
-  ups.battery = 2.05;
+  sim::UpsConfig config = StandardUps();
+  config.type = sim::UpsType::OnLine;
+  ReplaceUps(config);
+  Ups().SetCharge((2.05 * 6 - 12.2) / 1.4);  // 2.05 V a cell on mains
   Connect();
   Settle();
   EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Bypass");
@@ -245,7 +255,7 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   Connect();
   Settle();
   fs::rename(Picture("14.bmp"), Picture("14.bmp.away"));
-  ups.utilityFail = true;
+  Ups().SetMains(false);
   Advance(3000);
   EXPECT_EQ(MainForm->AcStatusState, 1);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");

@@ -26,9 +26,12 @@ std::string TempName(const char* what) {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
                            const std::map<std::string, std::string>& env, const std::vector<std::string>& unset)
     : out_(TempName("out")), err_(TempName("err")) {
+  int in[2];
+  if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    dup2(in[0], 0);
     int out = open(out_.c_str(), O_WRONLY | O_TRUNC);
     int err = open(err_.c_str(), O_WRONLY | O_TRUNC);
     dup2(out, 1);
@@ -42,9 +45,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     execv(args[0], args.data());
     _exit(127);
   }
+  close(in[0]);
+  stdin_ = in[1];
+}
+
+void ChildProcess::WriteStdin(const std::string& text) {
+  if (stdin_ >= 0 && write(stdin_, text.data(), text.size()) < 0) throw std::runtime_error("write to child failed");
 }
 
 ChildProcess::~ChildProcess() {
+  if (stdin_ >= 0) close(stdin_);
   Terminate();
   unlink(out_.c_str());
   unlink(err_.c_str());

@@ -27,8 +27,12 @@ class ChildProcess {
   void Terminate();
   std::string Stdout() const;
   std::string Stderr() const;
+  // Sends text to the program's standard input (a pipe that stays open until
+  // the object goes, so programs that end at end of input keep running).
+  void WriteStdin(const std::string& text);
 
  private:
+  int stdin_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   std::string out_, err_;
