@@ -18,7 +18,7 @@ using MouseEvent = std::function<void(MouseButton button, ShiftState shift, int 
 using MouseMoveEvent = std::function<void(ShiftState shift, int x, int y)>;
 
 // A visible control at a position inside its parent (a form or a panel).
-// Its spec name is its objectName, so tests and screenshots can find it.
+// Its name is its objectName, so tests and screenshots can find it.
 class Control {
  public:
   virtual ~Control();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -46,50 +45,57 @@ int VirtualKey(const QKeyEvent* e) {
   }
 }
 
-// Pictures painted straight onto the window: one layer above all controls.
-class Surface : public QWidget {
+// A picture painted straight onto the window at one spot, above the
+// controls. Each spot is a small widget of its own: an opaque picture
+// repainted twenty times a second then costs one small copy, not a repaint of
+// everything beneath it.
+class SurfaceSpot : public QWidget {
  public:
-  explicit Surface(QWidget* parent) : QWidget(parent) {
+  SurfaceSpot(QWidget* parent, int x, int y) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    setObjectName("surface");
+    move(x, y);
   }
-  void Put(int x, int y, const QImage* image) {
-    auto& slot = frames_[{x, y}];
-    QRect old = slot ? QRect(x, y, slot->width(), slot->height()) : QRect();
-    slot = image;
-    update(old.united(QRect(x, y, image->width(), image->height())));
-  }
-  void Clear() {
-    frames_.clear();
+  void SetImage(const QImage* image) {
+    // The same picture, unchanged since it was last painted, needs no paint.
+    if (image == image_ && image->cacheKey() == paintedKey_) return;
+    image_ = image;
+    setAttribute(Qt::WA_OpaquePaintEvent, !image->hasAlphaChannel());
+    if (size() != image->size()) resize(image->size());
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    for (auto& [pos, image] : frames_) p.drawImage(pos.first, pos.second, *image);
+    p.drawImage(0, 0, *image_);
+    paintedKey_ = image_->cacheKey();
   }
 
  private:
-  std::map<std::pair<int, int>, const QImage*> frames_;
+  const QImage* image_ = nullptr;
+  qint64 paintedKey_ = 0;
 };
 
 }  // namespace
 
 class FormWidget : public QWidget {
  public:
-  explicit FormWidget(Form* form) : form_(form) {
-    setAttribute(Qt::WA_QuitOnClose, false);
-    surface_ = new Surface(this);
-  }
-  Surface* surface() {
-    if (surfaceCovered_) {
-      surface_->setGeometry(rect());
-      surface_->raise();
-      surfaceCovered_ = false;
+  explicit FormWidget(Form* form) : form_(form) { setAttribute(Qt::WA_QuitOnClose, false); }
+  void PutOnSurface(int x, int y, const QImage* image) {
+    auto& spot = spots_[{x, y}];
+    if (!spot) {
+      spot = new SurfaceSpot(this, x, y);
+      spot->SetImage(image);
+      spot->show();
+      spot->raise();
+    } else {
+      spot->SetImage(image);
     }
-    return surface_;
+  }
+  void ClearSurface() {
+    for (auto& [pos, spot] : spots_) delete spot;
+    spots_.clear();
   }
   void SetColor(Color c) {
     color_ = ToQColor(c);
@@ -102,12 +108,7 @@ class FormWidget : public QWidget {
     QPainter p(this);
     p.fillRect(rect(), hasColor_ ? color_ : palette().window().color());
   }
-  void resizeEvent(QResizeEvent*) override { surface_->setGeometry(rect()); }
-  // Controls made after the surface would cover it.
-  void childEvent(QChildEvent* e) override {
-    QWidget::childEvent(e);
-    if (e->added() && e->child() != surface_ && e->child()->isWidgetType()) surfaceCovered_ = true;
-  }
+
   void closeEvent(QCloseEvent* e) override {
     e->accept();
     QPointer<FormWidget> self(this);
@@ -117,8 +118,7 @@ class FormWidget : public QWidget {
 
  private:
   Form* form_;
-  Surface* surface_;
-  bool surfaceCovered_ = true;
+  std::map<std::pair<int, int>, SurfaceSpot*> spots_;
   QColor color_;
   bool hasColor_ = false;
 };
@@ -227,10 +227,10 @@ void Form::SetKeyPreview(bool preview) {
 }
 
 void Form::DrawOnSurface(int x, int y, const Picture* picture) {
-  impl_->widget->surface()->Put(x, y, &picture->impl().image);
+  impl_->widget->PutOnSurface(x, y, &picture->impl().image);
 }
 
-void Form::ClearSurface() { impl_->widget->surface()->Clear(); }
+void Form::ClearSurface() { impl_->widget->ClearSurface(); }
 
 unsigned long Form::NativeId() { return static_cast<unsigned long>(impl_->widget->winId()); }
 

@@ -1,5 +1,6 @@
 #include "framework/memo.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 
 #include "framework/guard.h"
@@ -19,24 +20,52 @@ QString Displayed(const std::string& line) {
 }
 }  // namespace
 
+// The logs live in a window that is hidden nearly always: the text widget is
+// brought up to date only when it is on screen, so logging costs next to
+// nothing while nobody watches.
+class MemoShowWatcher : public QObject {
+ public:
+  MemoShowWatcher(Memo* memo, QObject* parent) : QObject(parent), memo_(memo) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) memo_->Sync();
+    return false;
+  }
+
+ private:
+  Memo* memo_;
+};
+
 Memo::Memo(Container* parent, std::string name) : Control(parent, std::move(name)) {
   auto* w = new QPlainTextEdit;
   w->setReadOnly(true);
   w->setLineWrapMode(QPlainTextEdit::NoWrap);
   w->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Attach(w);
+  w->installEventFilter(new MemoShowWatcher(this, w));
 }
 
 void Memo::Add(const std::string& line) {
   lines_.push_back(line);
-  static_cast<QPlainTextEdit*>(Widget())->appendPlainText(Displayed(line));
+  if (!stale_ && Widget()->isVisible())
+    static_cast<QPlainTextEdit*>(Widget())->appendPlainText(Displayed(line));
+  else
+    stale_ = true;
   Changed();
 }
 
 void Memo::Clear() {
   lines_.clear();
   static_cast<QPlainTextEdit*>(Widget())->clear();
+  stale_ = false;
   Changed();
+}
+
+void Memo::Sync() {
+  if (!stale_) return;
+  stale_ = false;
+  auto* w = static_cast<QPlainTextEdit*>(Widget());
+  w->clear();
+  for (const auto& line : lines_) w->appendPlainText(Displayed(line));
 }
 
 void Memo::SetColor(Color background) {

@@ -22,7 +22,10 @@ class Memo : public Control {
 
  private:
   void Changed();
+  void Sync();
   std::vector<std::string> lines_;
+  bool stale_ = false;  // lines the widget has not been given yet
+  friend class MemoShowWatcher;
 };
 
 }  // namespace framework
