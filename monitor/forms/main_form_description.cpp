@@ -257,6 +257,9 @@ void TMainForm::CreateControls() {
   Label36 = MakeLabel(PaUPSControl, "Label36", 158, 129, "Elapsed Time", grey);
   LaTestingTime = MakeLabel(PaUPSControl, "LaTestingTime", 226, 130, "00:00:00", grey);
 
+  // ---- "Help" page
+  Image14 = MakeImage(PaHelp, "Image14", 68, 24, 13, 17);
+
   // ---- Notification area: the icon is part of this description.
   TrayIcon1 = std::make_unique<framework::TrayIcon>(this, "TrayIcon1");
   TrayIcon1->SetIcon(framework::Picture::FromCharMap(
@@ -307,6 +310,7 @@ void TMainForm::CreateControls() {
   Image2->OnClick = [this] { Image2Click(); };
   Image4->OnClick = [this] { Image4Click(); };
   Image7->OnClick = [this] { Image7Click(); };
+  Image14->OnDblClick = [this] { Image14DblClick(); };
   for (auto* radio : {RBTest10, RBTestN, RBTestL}) radio->OnClick = [this] { RBTest10Click(); };
   EdTN->OnExit = [this] { EdTNExit(); };
   EdTN->OnKeyPress = [this](char& key) { EdTNKeyPress(key); };

@@ -73,6 +73,9 @@ class TMainForm : public framework::Form {
   framework::Label *Label36 = nullptr, *LaTestingTime = nullptr;
   framework::Bevel *Bevel10 = nullptr, *Bevel8 = nullptr;
 
+  // ---- "Help" page
+  framework::Image* Image14 = nullptr;  // the hidden double-click spot that opens the link window
+
   // ---- Notification area
   std::unique_ptr<framework::TrayIcon> TrayIcon1;
 
@@ -175,6 +178,7 @@ class TMainForm : public framework::Form {
   void Image2Click();
   void Image4Click();
   void Image7Click();
+  void Image14DblClick();
 
   // Operations of parts still to come: each records its call until its part lands.
   void RaisePowerAlarm(int kind);
