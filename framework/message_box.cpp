@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace framework {
@@ -45,6 +46,7 @@ void MessageBox::ShowError(const std::string& text) {
     return;
   }
   if (!CanShowOnScreen()) return;
+  for (auto it = g_open.begin(); it != g_open.end();) it = it->second ? std::next(it) : g_open.erase(it);
   auto& open = g_open[text];
   if (open) return;  // the same error is on screen already
   auto* box = new QMessageBox(QMessageBox::NoIcon, Caption(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
