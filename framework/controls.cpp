@@ -31,18 +31,13 @@ class LabelWidget : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     if (hasBackground) p.fillRect(rect(), background);
-    const Font& f = label_->GetFont();
-    p.setFont(ToQFont(f));
-    p.setPen(isEnabled() ? ToQColor(f.color) : QColor(128, 128, 128));
-    int flags = Qt::AlignTop | Qt::TextSingleLine;
-    flags |= label_->Width() > 0 && alignment == Alignment::Center  ? Qt::AlignHCenter
-             : alignment == Alignment::Right                         ? Qt::AlignRight
-                                                                     : Qt::AlignLeft;
+    p.setFont(font());  // kept in step with the label's font by Relayout
+    p.setPen(isEnabled() ? ToQColor(label_->GetFont().color) : QColor(128, 128, 128));
+    const Alignment a = label_->GetAlignment();
+    const int flags = Qt::AlignTop | Qt::TextSingleLine |
+                      (a == Alignment::Center ? Qt::AlignHCenter : a == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft);
     p.drawText(rect(), flags, ToQString(label_->Caption()));
   }
-
- public:
-  Alignment alignment = Alignment::Left;
 
  private:
   Label* label_;
@@ -186,7 +181,6 @@ void Label::Relayout() {
     QFontMetrics fm(ToQFont(font_));
     w->resize(std::max(1, fm.horizontalAdvance(ToQString(caption_))), fm.height());
   }
-  static_cast<LabelWidget*>(w)->alignment = alignment_;
   w->update();
 }
 

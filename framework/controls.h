@@ -19,6 +19,7 @@ class Label : public Control {
   void SetColor(Color color);  // the text colour
   // Fixed width with the text aligned in it; otherwise the label sizes itself to its text.
   void SetAlignment(Alignment alignment, int width);
+  Alignment GetAlignment() const { return alignment_; }
   void SetHitTest(bool hitTest);
   // A filled background instead of a transparent one.
   void SetBackground(Color color);

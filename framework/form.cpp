@@ -154,7 +154,6 @@ class KeyPreviewFilter : public QObject {
 struct Form::Impl {
   FormWidget* widget = nullptr;
   KeyPreviewFilter* keyFilter = nullptr;
-  bool borderless = false, onTop = false;
 };
 
 Form::Form(std::string name) : Container(nullptr, std::move(name)), impl_(std::make_unique<Impl>()) {
@@ -171,10 +170,7 @@ Form::~Form() {
 void Form::SetCaption(const std::string& caption) { impl_->widget->setWindowTitle(ToQString(caption)); }
 std::string Form::Caption() const { return FromQString(impl_->widget->windowTitle()); }
 
-void Form::SetBorderless(bool borderless) {
-  impl_->borderless = borderless;
-  impl_->widget->setWindowFlag(Qt::FramelessWindowHint, borderless);
-}
+void Form::SetBorderless(bool borderless) { impl_->widget->setWindowFlag(Qt::FramelessWindowHint, borderless); }
 
 void Form::SetClientSize(int width, int height) { impl_->widget->setFixedSize(width, height); }
 void Form::SetPosition(int left, int top) { impl_->widget->move(left, top); }
