@@ -215,6 +215,25 @@ TEST_F(UsbLink, AnUnansweredReadTimesOutAndDropsTheDevice) {
   EXPECT_TRUE(lines.empty());
 }
 
+// A read that fails rather than times out keeps the device; the next write
+// finds out whether it is really gone.
+TEST_F(UsbLink, AFailedReadIsAnUndefinedErrorAndKeepsTheDevice) {
+  tree.Add(0, 0x0F03, 0x0001, ups->SlavePath());
+  Start();
+  form->SetLinkKind(1);
+  form->SendQuery("Q1\r");
+  ups->Receive(9);
+  ups->CloseMaster();  // the device hangs up before answering
+  tp.Advance(500);
+  EXPECT_EQ(Memo1().back(), "Undefined error");
+  EXPECT_TRUE(form->UsbConnected());
+  EXPECT_TRUE(lines.empty());
+  form->SendQuery("Q1\r");
+  auto memo = Memo1();
+  EXPECT_EQ(memo[memo.size() - 2], "Can't write to device");
+  EXPECT_FALSE(form->UsbConnected());
+}
+
 TEST_F(UsbLink, WithoutHidrawSupportOnlyTheSerialLinkWorks) {
   tp.hid.SetRoot(tree.root.path() + "/missing");
   Start();
