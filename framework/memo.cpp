@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "framework/guard.h"
 #include "framework/qt_private.h"
@@ -40,6 +41,12 @@ Memo::Memo(Container* parent, std::string name) : Control(parent, std::move(name
   w->setReadOnly(true);
   w->setLineWrapMode(QPlainTextEdit::NoWrap);
   w->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The newest line stays in sight, as in the class library's memo. Qt's own
+  // following of appended text stops as soon as a horizontal scroll bar
+  // takes a line of the view, so follow every change of the range instead.
+  auto* vertical = w->verticalScrollBar();
+  QObject::connect(vertical, &QScrollBar::rangeChanged, vertical,
+                   [vertical](int, int max) { vertical->setValue(max); });
   Attach(w);
   w->installEventFilter(new MemoShowWatcher(this, w));
 }

@@ -2,6 +2,9 @@
 // is logged, and the window itself.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -163,6 +166,25 @@ TEST_F(Transport, EachLogEmptiesItselfAtAHundredLines) {
   Burst(com1, "L\r");
   EXPECT_EQ(form->Memo2->Count(), 0);
   EXPECT_EQ(lines.size(), 100u);
+}
+
+// Someone watching the window sees the newest entries, from their start,
+// whether the lines came while it was hidden or while it is shown.
+TEST_F(Transport, AShownLogFollowsItsNewestEntry) {
+  auto view = [](framework::Memo* memo) {
+    auto* text = qobject_cast<QPlainTextEdit*>(memo->Widget());
+    QCoreApplication::processEvents();
+    return std::pair{text->verticalScrollBar(), text->horizontalScrollBar()};
+  };
+  const std::string status = "(230.0 230.0 230.0 030 50.0 13.6 28.0 00001001\r";
+  for (int i = 0; i < 30; ++i) Burst(com1, status);
+  form->Show();
+  for (int i = 0; i < 30; ++i) Burst(com1, status);
+  auto [vertical, horizontal] = view(form->Memo2);
+  EXPECT_GT(vertical->maximum(), 0);
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  EXPECT_EQ(horizontal->value(), 0) << "the time in front stays in sight";
+  form->Hide();
 }
 
 TEST_F(Transport, ALineWithoutEndKeepsOnlyItsNewestBytes) {
