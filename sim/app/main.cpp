@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -181,6 +182,14 @@ int RunPanel(int argc, char** argv, sim::Runner& runner, sim::Console& console, 
   QSocketNotifier stopRequest(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopRequest, &QSocketNotifier::activated, [&] { app.quit(); });
 
+  // The monitor's window opens at 93,107 and is 640 wide; beside it, the
+  // panel leaves the monitor in sight while the plug is pulled.
+  panel.adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    const QPoint besideMonitor(93 + 640 + 16, 107);
+    if (besideMonitor.x() + panel.frameGeometry().width() <= room.right()) panel.move(besideMonitor);
+  }
   panel.show();
   turn();
   app.exec();
