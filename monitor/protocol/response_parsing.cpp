@@ -185,8 +185,11 @@ double FilterBatteryVoltage(double volts) {
   const double d1 = BatteryOldest - BatteryMiddle;
   const double d2 = BatteryMiddle - BatteryNewest;
   // The middle value jumped away and came back: a spike, not a trend.
+  // The mean is rounded to tenths; dividing by 10 rather than multiplying by
+  // 0.1 gives the same double as the text of that number would, so a steady
+  // 13.6 with a spike reads exactly 13.6 throughout.
   if (std::fabs(d1) > 0.05 && std::fabs(d2) > 0.05 && d1 * d2 < 0)
-    BatteryMiddle = std::trunc(((BatteryOldest + BatteryNewest) * 0.5 + 0.05) * 10) * 0.1;
+    BatteryMiddle = std::trunc(((BatteryOldest + BatteryNewest) * 0.5 + 0.05) * 10) / 10;
   return BatteryMiddle;
 }
 

@@ -185,7 +185,8 @@ TEST_F(ParsingTest, BatterySpikeIsReplacedBeforeItIsReturned) {
   }
   ASSERT_EQ(stored.size(), 8u);
   EXPECT_EQ(stored[0], 0.0) << "one answer late: the initial middle value";
-  for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_DOUBLE_EQ(stored[i], 13.6) << "answer " << i;
+  // Exactly the value the text "13.6" gives, the replaced spike included.
+  for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_EQ(stored[i], 13.6) << "answer " << i;
   // A step is a trend, not a spike: it comes through one answer late.
   for (double volts : {12.0, 12.0}) form->ParseStatus(StatusAnswer(30, volts));
   EXPECT_DOUBLE_EQ(form->BatteryVoltage, 12.0);
