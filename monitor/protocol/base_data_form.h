@@ -5,7 +5,8 @@
 #include "framework/form.h"
 
 // The UPS data record: everything the monitor knows about the UPS. The
-// protocol side writes it; the main window reads its fields directly.
+// protocol side writes it; the main window reads its fields directly. It has
+// no operations: the parsers keep the derived fields in step.
 class TBaseDataForm : public framework::Form {
  public:
   explicit TBaseDataForm(std::string name = "BaseDataForm") : framework::Form(std::move(name)) {}
@@ -38,11 +39,4 @@ class TBaseDataForm : public framework::Form {
   std::uint8_t BeeperOn = 0;
   std::string UpsTypeText;  // "Standby" or "On Line" once a status answer set StandbyType
   std::int32_t UpsConnected = 0;
-
-  // Writers keep the derived fields in step through these two.
-  // Stores the rated battery voltage and the empty and full references
-  // derived from it (or the -2.0/-4.0 sentinels when it is not valid).
-  void SetRatedBatteryVoltage(double volts);
-  // Stores the standby-type flag and the type text that goes with it.
-  void SetStandbyType(std::uint8_t flag);
 };

@@ -30,9 +30,7 @@ constexpr std::size_t VersionAt = 28, VersionWidth = 10;
 //  frequency. Only the length is checked; the numbers are split at spaces.
 constexpr std::size_t RatingsLength = 22;
 
-// Status answer to "Q1\r", 47 characters:
-//  (MMM.M NNN.N PPP.P QQQ RR.R S.SS TT.T b7b6b5b4b3b2b1b0<cr>
-// or, with each flag one character wide:
+// Status answer to "Q1\r", 47 characters, one character per flag bit:
 //  (MMM.M NNN.N PPP.P QQQ RR.R S.SS TT.T 76543210<cr>
 //  12345678901234567890123456789012345678901234567
 //           1         2         3         4
@@ -94,6 +92,27 @@ std::int32_t WholeInt32(double value) {
   return static_cast<std::int32_t>(truncated);
 }
 
+// Stores the rated battery voltage with the empty and full references derived
+// from it, or the -2.0/-4.0 sentinels when it is not valid.
+void StoreRatedBatteryVoltage(TBaseDataForm& record, double volts) {
+  record.RatedBatteryVoltage = volts;
+  record.BatteryEmptyVoltage = record.RatedBatteryVoltage * 5.0 / 6.0;
+  record.BatteryFullVoltage = record.BatteryEmptyVoltage * 1.36;
+  // Written as "not inside" so that anything that is not a plain number in
+  // range also falls back to the sentinels.
+  if (!(record.RatedBatteryVoltage > 0.0) || !(record.RatedBatteryVoltage < 999.0)) {
+    record.RatedBatteryVoltage = 0.0;
+    record.BatteryEmptyVoltage = -2.0;
+    record.BatteryFullVoltage = -4.0;
+  }
+}
+
+// Stores the standby-type flag and the type text that goes with it.
+void StoreStandbyType(TBaseDataForm& record, std::uint8_t flag) {
+  record.StandbyType = flag;
+  record.UpsTypeText = record.StandbyType == 1 ? "Standby" : "On Line";
+}
+
 // Filter histories, oldest to newest, and the load's running average.
 double BatteryOldest = 0.0, BatteryMiddle = 0.0, BatteryNewest = 0.0;
 double LoadOldest = 0.0, LoadMiddle = 0.0, LoadNewest = 0.0;
@@ -122,7 +141,7 @@ bool TMegaDataForm::ParseRatings(std::string line) {
     std::string token = NextToken(rest);
     rest = Trim(rest);  // also takes the carriage return off the end
     RatedCurrent = Strtools::TextToNumber(token);
-    SetRatedBatteryVoltage(NextNumber(rest));
+    StoreRatedBatteryVoltage(*this, NextNumber(rest));
     RatedFrequency = Strtools::TextToNumber(rest);
     return true;
   } catch (const framework::Exception&) {
@@ -152,7 +171,7 @@ bool TMegaDataForm::ParseStatus(const std::string& line) {
     if (!next(UtilityFail) || !next(BatteryLow) || !next(BoostBuckActive) || !next(UpsFault)) return false;
     std::uint8_t standby = 0;
     if (!next(standby)) return false;
-    SetStandbyType(standby);
+    StoreStandbyType(*this, standby);
     return next(TestInProgress) && next(ShutdownActive) && next(BeeperOn);
   } catch (const framework::Exception&) {
     return false;  // what was stored before the bad number stays
@@ -166,8 +185,11 @@ double FilterBatteryVoltage(double volts) {
   const double d1 = BatteryOldest - BatteryMiddle;
   const double d2 = BatteryMiddle - BatteryNewest;
   // The middle value jumped away and came back: a spike, not a trend.
+  // The mean is rounded to tenths; dividing by 10 rather than multiplying by
+  // 0.1 gives the same double as the text of that number would, so a steady
+  // 13.6 with a spike reads exactly 13.6 throughout.
   if (std::fabs(d1) > 0.05 && std::fabs(d2) > 0.05 && d1 * d2 < 0)
-    BatteryMiddle = std::trunc(((BatteryOldest + BatteryNewest) * 0.5 + 0.05) * 10) * 0.1;
+    BatteryMiddle = std::trunc(((BatteryOldest + BatteryNewest) * 0.5 + 0.05) * 10) / 10;
   return BatteryMiddle;
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "framework/exception.h"
 #include "tests/protocol/protocol_fixture.h"
 
@@ -15,6 +17,9 @@ TEST_F(ScanTest, FromStartAUpsOnCom1IsFoundAndPolledInTheIdentityRatingsStatusRh
   EXPECT_EQ(setUp, (std::vector<std::string>{"SetLinkKind 1", "SetPortName COM1", "SetBaud 2400", "OpenLink"}));
   EXPECT_TRUE(form->TiPortScan->Enabled());
   EXPECT_FALSE(form->TiQueryCom->Enabled());
+  EXPECT_FALSE(form->TiDelayWrite->Enabled());
+  for (const auto& field : Dump(*form))  // numbers 0, flags 0, texts empty
+    EXPECT_TRUE(field.back() == '=' || field.ends_with("=0") || field == "Flags=00000000") << field;
 
   AdvanceTo(8299);  // probe at 3 s, found at 4 s, hand-over 5-6 s, polls I 6 s, F 7 s, Q1 8 s
   EXPECT_EQ(form->FoundLink, 1);
@@ -152,24 +157,107 @@ TEST_F(ScanTest, StatusPollCountSurvivesAReconnection) {
   EXPECT_EQ(polls, (std::vector<std::string>{"I\r", "F\r", "Q1\r", "Q1\r", "Q1\r", "I\r"}));
 }
 
-TEST_F(ScanTest, ChoosingAnotherPortWhilePollingPollsThereUntilTheLinkIsLost) {
+// Switching ports keeps MissedPolls: with no UPS on the new port the link is
+// lost at the third tick after the switch, or at the second when a poll was
+// still unanswered at the switch.
+struct PortSwitchRow {
+  const char* name;
+  std::int64_t unplugAt, switchAt;
+  std::int32_t missedAtSwitch;
+  std::vector<std::string> pollsUntilLoss;
+};
+
+void PrintTo(const PortSwitchRow& row, std::ostream* out) { *out << row.name; }
+
+class PortSwitchTest : public ProtocolTest, public ::testing::WithParamInterface<PortSwitchRow> {};
+
+TEST_P(PortSwitchTest, ChoosingAnotherPortWhilePollingPollsThereUntilTheLinkIsLost) {
+  const auto& row = GetParam();
   UpsOn("COM1");
   Start();
-  AdvanceTo(9500);
-  ASSERT_EQ(form->MissedPolls, 0);
+  AdvanceTo(row.unplugAt);  // polling since 6 s, every answer in
+  plugged = false;
+  AdvanceTo(row.switchAt);
+  ASSERT_EQ(form->UpsConnected, 1);
+  ASSERT_EQ(form->MissedPolls, row.missedAtSwitch);
   form->SelectSerialPort(3);
   EXPECT_EQ(link.portName, "COM3");
   EXPECT_EQ(form->QueryStep, 1);
   std::vector<std::string> ports;
   for (const auto& call : link.calls)
-    if (call.atMs == 9500) ports.push_back(call.what);
+    if (call.atMs == row.switchAt) ports.push_back(call.what);
   EXPECT_EQ(ports, (std::vector<std::string>{"CloseLink", "SetLinkKind 0", "SetPortName COM3", "OpenLink"}));
-  AdvanceTo(12499);
+  const std::int64_t lossAt = row.switchAt + 1000 * static_cast<std::int64_t>(row.pollsUntilLoss.size());
+  AdvanceTo(lossAt - 1);
   EXPECT_EQ(form->UpsConnected, 1);
-  AdvanceTo(12500);  // the third tick after the switch
+  AdvanceTo(lossAt);
   EXPECT_EQ(form->UpsConnected, 0);
-  EXPECT_EQ(QueriesFrom(9501), (std::vector<std::string>{"I\r", "I\r", "I\r"}));
+  EXPECT_FALSE(form->TiQueryCom->Enabled());
+  EXPECT_EQ(QueriesFrom(row.switchAt + 1), row.pollsUntilLoss);
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, PortSwitchTest,
+                         ::testing::Values(PortSwitchRow{"AllAnswered", 9500, 9500, 0, {"I\r", "I\r", "I\r"}},
+                                           PortSwitchRow{"OnePollUnanswered", 9500, 10500, 1, {"I\r", "I\r"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device that answers a probe with the wrong length gets one more probe on
+// the same link; if that answer has the right length the link is taken,
+// otherwise the scan goes on with the next link.
+struct WrongLengthRow {
+  const char* name;
+  const char* device;  // "USB" or the serial port
+  bool secondAnswerRight;
+  std::vector<std::string> probes;  // what the scan sends, up to the next link's first probe
+  std::int32_t foundLink;
+};
+
+void PrintTo(const WrongLengthRow& row, std::ostream* out) { *out << row.name; }
+
+class WrongLengthTest : public ProtocolTest, public ::testing::WithParamInterface<WrongLengthRow> {};
+
+TEST_P(WrongLengthTest, OneMoreProbeOnTheSameLinkThenTheNextLink) {
+  const auto& row = GetParam();
+  const std::string device = row.device;
+  link.usbDevicePresent = device == "USB";
+  int answered = 0;
+  std::vector<std::string> probes;
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    const std::string on = link.linkKind == 1 ? "USB" : link.portName;
+    if (form->LinkPhase == 1) probes.push_back(std::to_string(Now()) + " " + on);
+    const bool reachable = link.linkKind == 1 ? link.usbConnected : link.open;
+    if (on != device || !reachable) return std::nullopt;
+    if (answered++ == 0 || !row.secondAnswerRight) return IdentityAnswer().substr(1);  // 38 characters
+    return AnswerTo(request);
+  };
+  Start();
+  AdvanceTo(12500);
+  auto expected = row.probes;
+  if (row.secondAnswerRight) expected.pop_back();
+  probes.resize(std::min(probes.size(), row.probes.size()));
+  EXPECT_EQ(probes, expected);
+  EXPECT_EQ(form->FoundLink, row.foundLink);
+  EXPECT_EQ(form->UpsConnected, row.secondAnswerRight ? 1 : 0);
+}
+
+const std::vector<std::string> kUsbProbes = {"2000 USB", "3000 USB", "5000 COM1"};
+const std::vector<std::string> kCom1Probes = {"3000 COM1", "4000 COM1", "5000 COM2"};
+const std::vector<std::string> kCom2Probes = {"3000 COM1", "4000 COM2", "5000 COM2", "6000 COM3"};
+const std::vector<std::string> kCom3Probes = {"3000 COM1", "4000 COM2", "5000 COM3", "6000 COM3", "7000 COM4"};
+const std::vector<std::string> kCom4Probes = {"3000 COM1", "4000 COM2", "5000 COM3",
+                                              "6000 COM4", "7000 COM4", "12000 COM1"};
+
+INSTANTIATE_TEST_SUITE_P(Links, WrongLengthTest,
+                         ::testing::Values(WrongLengthRow{"UsbWrongTwice", "USB", false, kUsbProbes, 0},
+                                           WrongLengthRow{"UsbRightSecond", "USB", true, kUsbProbes, 5},
+                                           WrongLengthRow{"Com1WrongTwice", "COM1", false, kCom1Probes, 0},
+                                           WrongLengthRow{"Com1RightSecond", "COM1", true, kCom1Probes, 1},
+                                           WrongLengthRow{"Com2RightSecond", "COM2", true, kCom2Probes, 2},
+                                           WrongLengthRow{"Com3WrongTwice", "COM3", false, kCom3Probes, 0},
+                                           WrongLengthRow{"Com3RightSecond", "COM3", true, kCom3Probes, 3},
+                                           WrongLengthRow{"Com4WrongTwice", "COM4", false, kCom4Probes, 0},
+                                           WrongLengthRow{"Com4RightSecond", "COM4", true, kCom4Probes, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanTest, RestartScanDropsTheLinkAndScansFromUsb) {
   UpsOn("COM1");

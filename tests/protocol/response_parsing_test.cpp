@@ -174,6 +174,13 @@ TEST_F(ParsingTest, LoadApproachesASteadyLoadByHalvingAndIgnoresOneSpike) {
   EXPECT_EQ(loadsFor({30, 30, 90, 30, 30, 30}), (std::vector<double>{29, 29, 29, 29, 29, 29})) << "spike";
   EXPECT_EQ(loadsFor(std::vector<int>(10, 40)).back(), 39);
   EXPECT_EQ(loadsFor({30, 30, 30, 30, 30, 30, 30}), (std::vector<double>{39, 34, 32, 31, 30, 30, 30}));
+  // A letter makes the load 0, not the digits before it: the average heads for 0.
+  std::vector<double> stored;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(form->ParseStatus("(230.0 140.0 229.0 03A 50.0 13.6 25.0 00001001\r"));
+    stored.push_back(form->LoadPercent);
+  }
+  EXPECT_EQ(stored, (std::vector<double>{30, 15, 7, 3, 1, 0}));
 }
 
 TEST_F(ParsingTest, BatterySpikeIsReplacedBeforeItIsReturned) {
@@ -185,7 +192,8 @@ TEST_F(ParsingTest, BatterySpikeIsReplacedBeforeItIsReturned) {
   }
   ASSERT_EQ(stored.size(), 8u);
   EXPECT_EQ(stored[0], 0.0) << "one answer late: the initial middle value";
-  for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_DOUBLE_EQ(stored[i], 13.6) << "answer " << i;
+  // Exactly the value the text "13.6" gives, the replaced spike included.
+  for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_EQ(stored[i], 13.6) << "answer " << i;
   // A step is a trend, not a spike: it comes through one answer late.
   for (double volts : {12.0, 12.0}) form->ParseStatus(StatusAnswer(30, volts));
   EXPECT_DOUBLE_EQ(form->BatteryVoltage, 12.0);
