@@ -240,7 +240,8 @@ TEST(MainWindow, CountdownClockShowsHoursMinutesSeconds) {
     const char *h, *m, *s;
   };
   const Case cases[] = {{2880 * 60, "48", "00", "00"}, {-5, "00", "00", "00"},   {90, "00", "01", "30"},
-                        {120, "00", "02", "00"},       {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"}};
+                        {120, "00", "02", "00"},       {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"},
+                        {86400 - 1e-7, "24", "00", "00"}};  // a hair short of a day carries too
   for (const auto& c : cases) {
     MainForm->ShowCountdownTime(c.seconds / 86400.0);
     EXPECT_EQ(MainForm->LaBTimeHour->Caption(), c.h) << c.seconds;
