@@ -168,6 +168,8 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   EXPECT_FALSE(m.ImBlockDia->GetPicture().Empty());
   EXPECT_EQ(m.MegaData, nullptr);  // taken on the first start-up tick
   EXPECT_TRUE(m.ShSUSB1->Visible());
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Width(), 16);  // its own picture until the UPS is on battery
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Height(), 16);
 
   struct TimerSpec {
     framework::Timer* timer;
