@@ -96,7 +96,8 @@ TEST(StartupGuard, ASecondProgramRefusesAndTheFirstRunsOn) {
   const std::string program = testing_support::BuiltInstallation() + "/mainsguard";
   const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"}};
 
-  ChildProcess first({program}, install.path(), env);
+  // The program reads no command line: the toolkit's own options are ignored too.
+  ChildProcess first({program, "-platform", "offscreen"}, install.path(), env);
   ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000))
       << first.Stderr();
   const auto firstWindow = x11.FindTopLevelWindow("MainsguardRunning");
