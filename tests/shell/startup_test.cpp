@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <filesystem>
 
 #include "framework/form.h"
+#include "framework/message_box.h"
 #include "monitor/shell/main_form.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -77,7 +80,16 @@ TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
     ShellFixture f;
     c.breakIt(f);
     const std::string settingsBefore = fs::exists(f.Picture("Setting.env")) ? ReadFile(f.Picture("Setting.env")) : "";
+    // The message box runs the event loop: no window of the failed start may
+    // still be there to run its timers or carry the guarded title meanwhile.
+    int windowsWhileShown = -1;
+    framework::MessageBox::SetSink([&](const std::string& text) {
+      f.messages.messages.push_back(text);
+      windowsWhileShown = 0;
+      for (QWidget* w : QApplication::topLevelWidgets()) windowsWhileShown += w->property("mgControl").isValid() ? 1 : 0;
+    });
     EXPECT_FALSE(f.StartForms());
+    EXPECT_EQ(windowsWhileShown, 0);
     EXPECT_EQ(f.messages.messages, std::vector<std::string>{c.message(f)});
     EXPECT_EQ(MainForm, nullptr);
     if (fs::exists(f.Picture("Setting.env"))) {
