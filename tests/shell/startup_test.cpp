@@ -6,6 +6,14 @@
 
 #include "framework/form.h"
 #include "framework/message_box.h"
+#include "monitor/display/battery_adj_form.h"
+#include "monitor/link/trans_form.h"
+#include "monitor/protocol/mega_data_form.h"
+#include "monitor/shell/about_form.h"
+#include "monitor/shell/socket_form.h"
+#include "monitor/shutdown/ap_close_msg.h"
+#include "monitor/shutdown/save_files_msg.h"
+#include "monitor/shutdown/warning_dlg.h"
 #include "monitor/shell/main_form.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -36,6 +44,9 @@ TEST(Startup, CreatesTheTenWindowsAndShowsOnlyTheMainWindow) {
   ASSERT_TRUE(MainForm && TransForm && BaseDataForm && SocketForm && MegaDataForm && SaveFilesMsg && WarningDlg &&
               AboutForm && BatteryAdjForm && APCloseMsg);
   EXPECT_TRUE(MainForm->Visible());
+  const framework::Form* others[] = {TransForm,   BaseDataForm, SocketForm,     MegaDataForm, SaveFilesMsg,
+                                     WarningDlg,  AboutForm,    BatteryAdjForm, APCloseMsg};
+  for (const auto* other : others) EXPECT_FALSE(other->Visible()) << other->Name();
   EXPECT_TRUE(f.messages.messages.empty());
 }
 
