@@ -10,11 +10,11 @@
 #include "monitor/link/trans_form.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/about_form.h"
+#include "monitor/shell/main_form.h"
 #include "monitor/shell/socket_form.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/save_files_msg.h"
 #include "monitor/shutdown/warning_dlg.h"
-#include "monitor/shell/main_form.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -44,8 +44,8 @@ TEST(Startup, CreatesTheTenWindowsAndShowsOnlyTheMainWindow) {
   ASSERT_TRUE(MainForm && TransForm && BaseDataForm && SocketForm && MegaDataForm && SaveFilesMsg && WarningDlg &&
               AboutForm && BatteryAdjForm && APCloseMsg);
   EXPECT_TRUE(MainForm->Visible());
-  const framework::Form* others[] = {TransForm,   BaseDataForm, SocketForm,     MegaDataForm, SaveFilesMsg,
-                                     WarningDlg,  AboutForm,    BatteryAdjForm, APCloseMsg};
+  const framework::Form* others[] = {TransForm,  BaseDataForm, SocketForm,     MegaDataForm, SaveFilesMsg,
+                                     WarningDlg, AboutForm,    BatteryAdjForm, APCloseMsg};
   for (const auto* other : others) EXPECT_FALSE(other->Visible()) << other->Name();
   EXPECT_TRUE(f.messages.messages.empty());
 }
@@ -97,7 +97,8 @@ TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
     framework::MessageBox::SetSink([&](const std::string& text) {
       f.messages.messages.push_back(text);
       windowsWhileShown = 0;
-      for (QWidget* w : QApplication::topLevelWidgets()) windowsWhileShown += w->property("mgControl").isValid() ? 1 : 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        windowsWhileShown += w->property("mgControl").isValid() ? 1 : 0;
     });
     EXPECT_FALSE(f.StartForms());
     EXPECT_EQ(windowsWhileShown, 0);
