@@ -23,12 +23,17 @@ Application::Application(std::string title) : title_(std::move(title)) {
 }
 
 Application::~Application() {
-  while (!forms_.empty()) forms_.pop_back();
+  DestroyForms();
   if (scheduler_) Scheduler::SetCurrent(nullptr);
   if (g_instance == this) g_instance = nullptr;
 }
 
 Application* Application::Instance() { return g_instance; }
+
+void Application::DestroyForms() {
+  while (!forms_.empty()) forms_.pop_back();
+  mainForm_ = nullptr;
+}
 
 void Application::Adopt(std::unique_ptr<Form> form) {
   Form* f = form.get();

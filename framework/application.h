@@ -27,6 +27,9 @@ class Application {
     Adopt(std::move(form));
   }
 
+  // Destroys the forms made so far, the last created first.
+  void DestroyForms();
+
   // Runs the event loop; returns when the main form has closed.
   void Run();
   // Ends the event loop (closing the main form does this).

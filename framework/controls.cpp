@@ -386,6 +386,8 @@ SpeedButton::SpeedButton(Container* parent, std::string name, int groupIndex)
 
 void SpeedButton::SetDown(bool down) {
   if (down == down_) return;
+  // One button of a group stays down: only pressing another one lifts it.
+  if (!down && group_ != 0) return;
   down_ = down;
   if (down && group_ != 0) {
     for (QObject* sibling : Widget()->parentWidget()->children()) {

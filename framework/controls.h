@@ -118,7 +118,7 @@ class Button : public Control {
 };
 
 // A button that stays down; buttons of one group index in the same parent are
-// exclusive.
+// exclusive, and once one of them is down one always is.
 class SpeedButton : public Control {
  public:
   SpeedButton(Container* parent, std::string name, int groupIndex = 0);

@@ -9,7 +9,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_window_system.h"
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
   const char* dry = std::getenv("MAINSGUARD_DRY_RUN");
   const bool dryRun = dry && *dry && std::strcmp(dry, "0") != 0;
   // Recorded before the main window moves into pictures/: port names and
@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
 
   // The window is drawn in pixels as designed, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  QApplication qt(argc, argv);
+  // The program reads no command line, and the toolkit must not either: its
+  // -qwindowtitle alone would hide the window from the single-instance guard.
+  int toolkitArgc = 1;
+  QApplication qt(toolkitArgc, argv);
   // The caption of the message boxes, the refusal's among them.
   QCoreApplication::setApplicationName("Mainsguard");
   return RunMainsguard();

@@ -108,7 +108,7 @@ void TMainForm::CreateControls() {
   Panel** subPanels[] = {&PaSettingP1, &PaSettingP2, &PaSettingP3};
   Image** cornerImages[] = {&Image25, &Image24, &Image23};
   const char* buttons[] = {"SBSettingP1", "SBSettingP2", "SBSettingP3"};
-  const char* buttonCaptions[] = {"Link && Power", "Alarms", "Times"};
+  const char* buttonCaptions[] = {"Link & Power", "Alarms", "Times"};
   framework::SpeedButton** speedButtons[] = {&SBSettingP1, &SBSettingP2, &SBSettingP3};
   for (int i = 0; i < 3; ++i) {
     auto* b = PaSetting->Make<framework::SpeedButton>(buttons[i], 1);
@@ -176,6 +176,27 @@ void TMainForm::CreateControls() {
   LaBTimeMin = MakeLabel(this, "LaBTimeMin", 563, 359, "02", bigDigits);
   LaBTimeSec = MakeLabel(this, "LaBTimeSec", 587, 359, "00", bigDigits);
   ImUPSBeeper = MakeImage(PaUPSControl, "ImUPSBeeper", 268, 6, 16, 16);
+  // Until the UPS is on battery the beeper's state is unknown: a plain grey speaker.
+  ImUPSBeeper->SetPicture(framework::Picture::FromCharMap(
+      {
+          "................",
+          "................",
+          "........#.......",
+          ".......##.......",
+          "......###.......",
+          ".########.......",
+          ".########.......",
+          ".########.......",
+          ".########.......",
+          ".########.......",
+          ".########.......",
+          "......###.......",
+          ".......##.......",
+          "........#.......",
+          "................",
+          "................",
+      },
+      {{'#', 0x8C9098}}));
   ImUPSBeeper->SetTransparent(true);
   ImUPSBeeper->SetEnabled(false);
   Edit1 = Make<framework::Edit>("Edit1");

@@ -1,5 +1,6 @@
 #include "monitor/shell/main_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include "framework/exception.h"
 #include "monitor/forms/forms.h"
 #include "monitor/settings/settings_file.h"
-#include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
 
@@ -101,15 +101,16 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
 TMainForm::~TMainForm() = default;
 
 void TMainForm::ShowCountdownTime(double t) {
-  if (t < 0) t = 0;
-  const auto time = platform::DecodeTime(t);
-  const long long hours = static_cast<long long>(std::floor(t)) * 24 + time.hour;
+  if (!(t > 0)) t = 0;  // NaN too
+  // Rounded to the millisecond as a whole, so a span a hair short of a full
+  // day carries into the hours as it does into the minutes.
+  const long long ms = std::llround(std::min(t, 1e9) * 86400000.0);
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02lld", hours);
+  std::snprintf(buffer, sizeof buffer, "%02lld", ms / 3600000);
   LaBTimeHour->SetCaption(buffer);
-  std::snprintf(buffer, sizeof buffer, "%02d", time.minute);
+  std::snprintf(buffer, sizeof buffer, "%02lld", ms / 60000 % 60);
   LaBTimeMin->SetCaption(buffer);
-  std::snprintf(buffer, sizeof buffer, "%02d", time.second);
+  std::snprintf(buffer, sizeof buffer, "%02lld", ms / 1000 % 60);
   LaBTimeSec->SetCaption(buffer);
 }
 

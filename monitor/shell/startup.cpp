@@ -59,8 +59,11 @@ bool CreateFormsOrReport(framework::Application& app) {
     CreateForms(app);
     return true;
   } catch (const std::exception& e) {
-    // The forms made so far go with the application, so nothing is left
-    // behind that would block the next start.
+    // The windows made so far go before the message is shown: its box runs
+    // the event loop, where their timers would drive a half-started monitor
+    // and the main window's title would refuse a new start.
+    app.DestroyForms();
+    ClearFormReferences();
     framework::Application::ShowException(e);
     return false;
   }

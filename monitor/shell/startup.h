@@ -12,7 +12,8 @@ bool StartupRefused();
 // made so far are destroyed with the application.
 void CreateForms(framework::Application& app);
 
-// CreateForms, telling the user when it fails; false then.
+// CreateForms; when it fails, destroys the windows made so far, then tells
+// the user, and gives false.
 bool CreateFormsOrReport(framework::Application& app);
 
 // Forgets the ten window references (after the application destroyed them).

@@ -168,6 +168,8 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   EXPECT_FALSE(m.ImBlockDia->GetPicture().Empty());
   EXPECT_EQ(m.MegaData, nullptr);  // taken on the first start-up tick
   EXPECT_TRUE(m.ShSUSB1->Visible());
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Width(), 16);  // its own picture until the UPS is on battery
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Height(), 16);
 
   struct TimerSpec {
     framework::Timer* timer;
@@ -240,7 +242,8 @@ TEST(MainWindow, CountdownClockShowsHoursMinutesSeconds) {
     const char *h, *m, *s;
   };
   const Case cases[] = {{2880 * 60, "48", "00", "00"}, {-5, "00", "00", "00"},   {90, "00", "01", "30"},
-                        {120, "00", "02", "00"},       {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"}};
+                        {120, "00", "02", "00"},       {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"},
+                        {86400 - 1e-7, "24", "00", "00"}};  // a hair short of a day carries too
   for (const auto& c : cases) {
     MainForm->ShowCountdownTime(c.seconds / 86400.0);
     EXPECT_EQ(MainForm->LaBTimeHour->Caption(), c.h) << c.seconds;

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <filesystem>
 
 #include "framework/form.h"
+#include "framework/message_box.h"
+#include "monitor/display/battery_adj_form.h"
+#include "monitor/link/trans_form.h"
+#include "monitor/protocol/mega_data_form.h"
+#include "monitor/shell/about_form.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shell/socket_form.h"
+#include "monitor/shutdown/ap_close_msg.h"
+#include "monitor/shutdown/save_files_msg.h"
+#include "monitor/shutdown/warning_dlg.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +44,9 @@ TEST(Startup, CreatesTheTenWindowsAndShowsOnlyTheMainWindow) {
   ASSERT_TRUE(MainForm && TransForm && BaseDataForm && SocketForm && MegaDataForm && SaveFilesMsg && WarningDlg &&
               AboutForm && BatteryAdjForm && APCloseMsg);
   EXPECT_TRUE(MainForm->Visible());
+  const framework::Form* others[] = {TransForm,  BaseDataForm, SocketForm,     MegaDataForm, SaveFilesMsg,
+                                     WarningDlg, AboutForm,    BatteryAdjForm, APCloseMsg};
+  for (const auto* other : others) EXPECT_FALSE(other->Visible()) << other->Name();
   EXPECT_TRUE(f.messages.messages.empty());
 }
 
@@ -77,7 +91,17 @@ TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
     ShellFixture f;
     c.breakIt(f);
     const std::string settingsBefore = fs::exists(f.Picture("Setting.env")) ? ReadFile(f.Picture("Setting.env")) : "";
+    // The message box runs the event loop: no window of the failed start may
+    // still be there to run its timers or carry the guarded title meanwhile.
+    int windowsWhileShown = -1;
+    framework::MessageBox::SetSink([&](const std::string& text) {
+      f.messages.messages.push_back(text);
+      windowsWhileShown = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        windowsWhileShown += w->property("mgControl").isValid() ? 1 : 0;
+    });
     EXPECT_FALSE(f.StartForms());
+    EXPECT_EQ(windowsWhileShown, 0);
     EXPECT_EQ(f.messages.messages, std::vector<std::string>{c.message(f)});
     EXPECT_EQ(MainForm, nullptr);
     if (fs::exists(f.Picture("Setting.env"))) {

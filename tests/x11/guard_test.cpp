@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPoint>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +14,8 @@
 #include "tests/support/process.h"
 #include "tests/support/test_platform.h"
 #include "tests/x11/x11_helpers.h"
+
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
@@ -96,7 +100,8 @@ TEST(StartupGuard, ASecondProgramRefusesAndTheFirstRunsOn) {
   const std::string program = testing_support::BuiltInstallation() + "/mainsguard";
   const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"}};
 
-  ChildProcess first({program}, install.path(), env);
+  // The program reads no command line: the toolkit's own options are ignored too.
+  ChildProcess first({program, "-platform", "offscreen"}, install.path(), env);
   ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000))
       << first.Stderr();
   const auto firstWindow = x11.FindTopLevelWindow("MainsguardRunning");
@@ -127,4 +132,103 @@ TEST(StartupGuard, WithoutADisplayTheProgramSaysSoInOneLine) {
   EXPECT_NE(err.find("needs an X11 display"), std::string::npos) << err;
   EXPECT_NE(err.find("xvfb-run -a ./run"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+// Each failed start of the real program: its message waits in the box, the
+// main window never stays on the screen, the program ends with 0 and the next
+// start goes ahead.
+TEST(StartupGuard, AFailedStartEndsWithZeroAndDoesNotBlockTheNext) {
+  platform::X11WindowSystem x11;
+  const std::string program = testing_support::BuiltInstallation() + "/mainsguard";
+  const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"}};
+  // Settings fail before the main window has its title; the about box fails
+  // after the main window was created and shown.
+  for (const std::string missing : {"Setting.env", "About.jpg"}) {
+    SCOPED_TRACE(missing);
+    testing_support::TempDir install;
+    testing_support::CopyInstallation(install.path());
+    const std::string file = install.file("pictures/" + missing);
+    const std::string kept = testing_support::ReadFile(file);
+    fs::remove(file);
+
+    ChildProcess failed({program}, install.path(), env);
+    ASSERT_TRUE(WaitUntil([&] { return FindShownWindowOf("Mainsguard", failed.pid()) != 0; }, 15000))
+        << failed.Stderr();
+    EXPECT_EQ(x11.FindTopLevelWindow("MainsguardRunning"), 0u);
+    SendDeleteWindow(FindShownWindowOf("Mainsguard", failed.pid()));
+    EXPECT_EQ(failed.Wait(10000), std::optional<int>(0));
+    EXPECT_NE(failed.Stderr().find(missing), std::string::npos) << failed.Stderr();
+    if (missing == "Setting.env") {
+      EXPECT_FALSE(fs::exists(file));  // no default is written in its place
+    }
+
+    testing_support::WriteFile(file, kept);
+    ChildProcess next({program}, install.path(), env);
+    ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000)) << next.Stderr();
+    SendDeleteWindow(x11.FindTopLevelWindow("MainsguardRunning"));
+    EXPECT_EQ(next.Wait(10000), std::optional<int>(0));
+  }
+}
+
+// The real window as the X server shows it: 640 by 400 at 93,107, drawn from
+// its pictures and cut to rounded corners. The shot is kept as an artifact.
+TEST(StartupGuard, TheMainWindowOnTheScreenIsTheRoundedSkin) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window root = DefaultRootWindow(d);
+  const unsigned long backdrop = 0xFF00FF;  // no picture of the skin uses it
+  XSetWindowBackground(d, root, backdrop);
+  XClearWindow(d, root);
+  XSync(d, False);
+
+  platform::X11WindowSystem x11;
+  testing_support::TempDir install;
+  testing_support::CopyInstallation(install.path());
+  ChildProcess monitor({testing_support::BuiltInstallation() + "/mainsguard"}, install.path(),
+                       {{"QT_QPA_PLATFORM", "xcb"}});
+  ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000)) << monitor.Stderr();
+  const Window w = x11.FindTopLevelWindow("MainsguardRunning");
+
+  auto pixel = [&](int x, int y) {
+    XImage* image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long value = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image) XDestroyImage(image);
+    return value;
+  };
+  // Painted once the middle shows the skin.
+  ASSERT_TRUE(WaitUntil([&] { return pixel(93 + 320, 107 + 200) != backdrop; }, 15000));
+  // The indicators appear with the first blink, after the start-up timer.
+  const unsigned long slot = pixel(93 + 53 + 13, 107 + 238 + 13);
+  EXPECT_TRUE(WaitUntil([&] { return pixel(93 + 53 + 13, 107 + 238 + 13) != slot; }, 5000));
+
+  XWindowAttributes attrs{};
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &attrs));
+  EXPECT_EQ(attrs.width, 640);
+  EXPECT_EQ(attrs.height, 400);
+  EXPECT_EQ(attrs.map_state, IsViewable);
+  int left = 0, top = 0;
+  Window child;
+  XTranslateCoordinates(d, w, root, 0, 0, &left, &top, &child);
+  EXPECT_EQ(left, 93);
+  EXPECT_EQ(top, 107);
+
+  XImage* shot = XGetImage(d, root, 93, 107, 640, 400, AllPlanes, ZPixmap);
+  ASSERT_NE(shot, nullptr);
+  QImage image(640, 400, QImage::Format_RGB32);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) image.setPixel(x, y, 0xFF000000u | (XGetPixel(shot, x, y) & 0xFFFFFF));
+  XDestroyImage(shot);
+  const std::string folder = std::string(MG_BUILD_DIR) + "/test-artifacts";
+  fs::create_directories(folder);
+  image.save(QString::fromStdString(folder + "/main-window-xvfb.png"));
+
+  // The corners are cut away; the edges between them belong to the window.
+  for (QPoint p : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 399), QPoint(639, 399), QPoint(4, 4)})
+    EXPECT_EQ(image.pixel(p) & 0xFFFFFF, backdrop) << p.x() << "," << p.y();
+  for (QPoint p : {QPoint(320, 0), QPoint(0, 200), QPoint(639, 200), QPoint(320, 399), QPoint(25, 1)})
+    EXPECT_NE(image.pixel(p) & 0xFFFFFF, backdrop) << p.x() << "," << p.y();
+  XCloseDisplay(d);
+
+  SendDeleteWindow(w);
+  EXPECT_EQ(monitor.Wait(10000), std::optional<int>(0));
 }
