@@ -60,6 +60,14 @@ TEST_F(Rendering, TheBarsOnScreenInThreeStates) {
   EXPECT_EQ(LitOnScreen(battery, MainForm->SHBC), 4);
   EXPECT_EQ(LitOnScreen(battery, MainForm->SHUOL), 5);
   EXPECT_NE(mains.copy(266, 230, 343, 150), battery.copy(266, 230, 343, 150));  // the diagram changed
+
+  // The link lost: the still bar is back where the light was moving.
+  const QRect linkBar(54, 361, 102, 8);
+  ASSERT_NE(battery.copy(linkBar), disconnected.copy(linkBar));
+  MegaDataForm->UpsConnected = 0;
+  Advance(1000);
+  ASSERT_EQ(MainForm->LaUPSConnect->Caption(), "UPS Disconnected");
+  EXPECT_EQ(Render("link-lost").copy(linkBar), disconnected.copy(linkBar));
 }
 
 TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
