@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/display/display_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -104,4 +105,17 @@ TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
   acBlink.LoadFromFile("14_1.bmp");
   for (int y = 0; y < 26; y += 5)
     for (int x = 0; x < 26; x += 5) EXPECT_EQ(screen.pixel(146 + x, 304 + y) & 0xFFFFFF, acBlink.Pixel(x, y));
+}
+
+TEST(LinkLightStrip, AStripTooSmallForTheLightStopsStartUp) {
+  for (const QSize size : {QSize(193, 8), QSize(194, 7)}) {
+    ShellFixture f;
+    QImage strip(size, QImage::Format_RGB888);
+    strip.fill(Qt::green);
+    ASSERT_TRUE(strip.save(QString::fromStdString(f.Picture("BarLight1.bmp")), "BMP"));
+    EXPECT_FALSE(f.StartForms());
+    EXPECT_EQ(f.messages.messages,
+              std::vector<std::string>{
+                  "Picture \"BarLight1.bmp\" is too small for the link light: it needs 194 by 8 pixels"});
+  }
 }
