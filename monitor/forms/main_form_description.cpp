@@ -177,6 +177,27 @@ void TMainForm::CreateControls() {
   LaBTimeSec = MakeLabel(this, "LaBTimeSec", 587, 359, "00", bigDigits);
   ImUPSBeeper = MakeImage(PaUPSControl, "ImUPSBeeper", 268, 6, 16, 16);
   ImUPSBeeper->SetTransparent(true);
+  // Until the first connection shows the beeper off picture: a quiet speaker.
+  ImUPSBeeper->SetPicture(framework::Picture::FromCharMap(
+      {
+          "................",
+          "................",
+          "......#.........",
+          ".....##.........",
+          "....#o#.........",
+          ".###oo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".###oo#.........",
+          "....#o#.........",
+          ".....##.........",
+          "......#.........",
+          "................",
+          "................",
+      },
+      {{'#', 0x646464}, {'o', 0xA0A0A0}}));
   ImUPSBeeper->SetEnabled(false);
   Edit1 = Make<framework::Edit>("Edit1");
   Edit1->SetBounds(4, 4, 25, 22);
