@@ -259,3 +259,22 @@ TEST_F(BatteryTestPanel, TheBeeperButtonTakesClicksOnlyInBatteryMode) {
   Advance(2000);
   EXPECT_EQ(Count(Commands(), "Q\r"), before + 1);
 }
+
+TEST_F(BatteryTestPanel, TheMinutesAreCheckedWhenTheFocusMovesOnNotWhenTheWindowLosesIt) {
+  auto& m = *MainForm;
+  const struct {
+    Qt::FocusReason reason;
+    bool checked;
+  } cases[] = {{Qt::MouseFocusReason, true},
+               {Qt::TabFocusReason, true},
+               {Qt::ActiveWindowFocusReason, false},
+               {Qt::PopupFocusReason, false}};
+  for (const auto& c : cases) {
+    messages.messages.clear();
+    m.EdTN->SetText("0");
+    QFocusEvent out(QEvent::FocusOut, c.reason);
+    QApplication::sendEvent(m.EdTN->Widget(), &out);
+    EXPECT_EQ(messages.messages.size(), c.checked ? 1u : 0u) << c.reason;
+    EXPECT_EQ(m.EdTN->Text(), c.checked ? "1" : "0") << c.reason;
+  }
+}
