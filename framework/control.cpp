@@ -46,6 +46,9 @@ class MouseForwarder : public QObject {
   MouseForwarder(Control* control, QWidget* widget) : QObject(widget), control_(control) {}
 
   bool eventFilter(QObject*, QEvent* event) override {
+    // The toolkit shows a disabled widget's mouse events to its filters too;
+    // a disabled control (or one on a disabled window) takes none.
+    if (!control_->Widget()->isEnabled()) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);

@@ -157,6 +157,10 @@ class EditWidget : public QLineEdit {
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
+    // Leaving the field means focus going to another control of the window;
+    // the window losing the focus (another window, a menu, a message box)
+    // leaves the field where it is.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     if (edit_->OnExit) RunGuarded(edit_->OnExit);
   }
 

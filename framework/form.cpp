@@ -97,6 +97,12 @@ class FormWidget : public QWidget {
     for (auto& [pos, spot] : spots_) delete spot;
     spots_.clear();
   }
+  void ClearSurfaceAt(int x, int y) {
+    auto it = spots_.find({x, y});
+    if (it == spots_.end()) return;
+    delete it->second;
+    spots_.erase(it);
+  }
   void SetColor(Color c) {
     color_ = ToQColor(c);
     hasColor_ = true;
@@ -227,6 +233,7 @@ void Form::DrawOnSurface(int x, int y, const Picture* picture) {
 }
 
 void Form::ClearSurface() { impl_->widget->ClearSurface(); }
+void Form::ClearSurfaceAt(int x, int y) { impl_->widget->ClearSurfaceAt(x, y); }
 
 unsigned long Form::NativeId() { return static_cast<unsigned long>(impl_->widget->winId()); }
 

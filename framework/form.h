@@ -59,6 +59,9 @@ class Form : public Container {
   // so repainting a changed picture allocates nothing.
   void DrawOnSurface(int x, int y, const Picture* picture);
   void ClearSurface();
+  // Lets the window show what lies beneath the picture painted at one spot,
+  // as a control shown over it would.
+  void ClearSurfaceAt(int x, int y);
 
   // The window system's id of the form's window (created on demand).
   unsigned long NativeId();

@@ -13,6 +13,8 @@ void TMainForm::TiGuageTimer() {
 
   if (!ups.UpsConnected) {
     Image5->Show();
+    // The still bar takes the place of the light last painted over it.
+    ClearSurfaceAt(Image5->Left(), Image5->Top());
     TiLinkAnim->SetEnabled(false);
     LaUPSConnect->SetLeft(56);
     LaUPSConnect->SetCaption("UPS Disconnected");

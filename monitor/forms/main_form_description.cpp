@@ -198,6 +198,27 @@ void TMainForm::CreateControls() {
       },
       {{'#', 0x8C9098}}));
   ImUPSBeeper->SetTransparent(true);
+  // Until the first connection shows the beeper off picture: a quiet speaker.
+  ImUPSBeeper->SetPicture(framework::Picture::FromCharMap(
+      {
+          "................",
+          "................",
+          "......#.........",
+          ".....##.........",
+          "....#o#.........",
+          ".###oo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".#oooo#.........",
+          ".###oo#.........",
+          "....#o#.........",
+          ".....##.........",
+          "......#.........",
+          "................",
+          "................",
+      },
+      {{'#', 0x646464}, {'o', 0xA0A0A0}}));
   ImUPSBeeper->SetEnabled(false);
   Edit1 = Make<framework::Edit>("Edit1");
   Edit1->SetBounds(4, 4, 25, 22);

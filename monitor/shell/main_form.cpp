@@ -48,6 +48,10 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
 
   // 6. The link light strip and its frame; empty blink frames.
   LinkLightStrip.LoadFromFile("BarLight1.bmp");
+  // The light is copied out of the strip twenty times a second, rows of 102
+  // pixels from as far as pixel 92: a smaller strip is refused here.
+  if (LinkLightStrip.Width() < 194 || LinkLightStrip.Height() < 8)
+    throw framework::Exception("Picture \"BarLight1.bmp\" is too small for the link light: it needs 194 by 8 pixels");
   LinkLightFrame = framework::Picture::NewBitmap(102, 8);
   for (auto& frame : BlinkFrames) frame = framework::Picture();
 

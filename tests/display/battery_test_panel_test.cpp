@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "tests/display/display_fixture.h"
 
 namespace {
@@ -218,4 +222,59 @@ TEST_F(BatteryTestPanel, TheControlTabLeavesARequestedTestAlone) {
   m.Image9Click();
   m.Image2Click();
   EXPECT_TRUE(PanelIdle());
+}
+
+namespace {
+
+// A press and release of the left button in the middle of a control, as the
+// window system delivers them.
+void ClickWithMouse(framework::Control* control) {
+  QWidget* w = control->Widget();
+  const QPointF local(w->width() / 2.0, w->height() / 2.0);
+  const QPointF global = w->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+TEST_F(BatteryTestPanel, TheBeeperButtonTakesClicksOnlyInBatteryMode) {
+  Connect();
+  Settle();
+  auto& m = *MainForm;
+  m.Image2Click();
+  const auto before = Count(Commands(), "Q\r");
+  ClickWithMouse(m.ShUPSTA);  // on mains: the button is disabled
+  Advance(2000);
+  EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::White);
+  EXPECT_EQ(Count(Commands(), "Q\r"), before);
+
+  Ups().SetMains(false);
+  Advance(3000);
+  ASSERT_TRUE(m.ShUPSTA->Enabled());
+  ClickWithMouse(m.ShUPSTA);
+  EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::Silver);
+  Advance(2000);
+  EXPECT_EQ(Count(Commands(), "Q\r"), before + 1);
+}
+
+TEST_F(BatteryTestPanel, TheMinutesAreCheckedWhenTheFocusMovesOnNotWhenTheWindowLosesIt) {
+  auto& m = *MainForm;
+  const struct {
+    Qt::FocusReason reason;
+    bool checked;
+  } cases[] = {{Qt::MouseFocusReason, true},
+               {Qt::TabFocusReason, true},
+               {Qt::ActiveWindowFocusReason, false},
+               {Qt::PopupFocusReason, false}};
+  for (const auto& c : cases) {
+    messages.messages.clear();
+    m.EdTN->SetText("0");
+    QFocusEvent out(QEvent::FocusOut, c.reason);
+    QApplication::sendEvent(m.EdTN->Widget(), &out);
+    EXPECT_EQ(messages.messages.size(), c.checked ? 1u : 0u) << c.reason;
+    EXPECT_EQ(m.EdTN->Text(), c.checked ? "1" : "0") << c.reason;
+  }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/display/display_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ TEST_F(Rendering, TheBarsOnScreenInThreeStates) {
   EXPECT_EQ(LitOnScreen(battery, MainForm->SHBC), 4);
   EXPECT_EQ(LitOnScreen(battery, MainForm->SHUOL), 5);
   EXPECT_NE(mains.copy(266, 230, 343, 150), battery.copy(266, 230, 343, 150));  // the diagram changed
+
+  // The link lost: the still bar is back where the light was moving.
+  const QRect linkBar(54, 361, 102, 8);
+  ASSERT_NE(battery.copy(linkBar), disconnected.copy(linkBar));
+  MegaDataForm->UpsConnected = 0;
+  Advance(1000);
+  ASSERT_EQ(MainForm->LaUPSConnect->Caption(), "UPS Disconnected");
+  EXPECT_EQ(Render("link-lost").copy(linkBar), disconnected.copy(linkBar));
 }
 
 TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
@@ -96,4 +105,17 @@ TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
   acBlink.LoadFromFile("14_1.bmp");
   for (int y = 0; y < 26; y += 5)
     for (int x = 0; x < 26; x += 5) EXPECT_EQ(screen.pixel(146 + x, 304 + y) & 0xFFFFFF, acBlink.Pixel(x, y));
+}
+
+TEST(LinkLightStrip, AStripTooSmallForTheLightStopsStartUp) {
+  for (const QSize size : {QSize(193, 8), QSize(194, 7)}) {
+    ShellFixture f;
+    QImage strip(size, QImage::Format_RGB888);
+    strip.fill(Qt::green);
+    ASSERT_TRUE(strip.save(QString::fromStdString(f.Picture("BarLight1.bmp")), "BMP"));
+    EXPECT_FALSE(f.StartForms());
+    EXPECT_EQ(f.messages.messages,
+              std::vector<std::string>{
+                  "Picture \"BarLight1.bmp\" is too small for the link light: it needs 194 by 8 pixels"});
+  }
 }

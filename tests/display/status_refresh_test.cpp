@@ -262,6 +262,9 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
   ASSERT_GE(messages.messages.size(), 4u);  // one per tick since the change
   for (const auto& m : messages.messages) EXPECT_EQ(m, "Cannot open picture \"14.bmp\": the file does not exist");
+  const auto before = messages.messages.size();
+  Tick();
+  EXPECT_EQ(messages.messages.size(), before + 1);  // exactly once per tick
 
   fs::rename(Picture("14.bmp.away"), Picture("14.bmp"));
   const auto shown = messages.messages.size();
