@@ -176,27 +176,6 @@ void TMainForm::CreateControls() {
   LaBTimeMin = MakeLabel(this, "LaBTimeMin", 563, 359, "02", bigDigits);
   LaBTimeSec = MakeLabel(this, "LaBTimeSec", 587, 359, "00", bigDigits);
   ImUPSBeeper = MakeImage(PaUPSControl, "ImUPSBeeper", 268, 6, 16, 16);
-  // Until the UPS is on battery the beeper's state is unknown: a plain grey speaker.
-  ImUPSBeeper->SetPicture(framework::Picture::FromCharMap(
-      {
-          "................",
-          "................",
-          "........#.......",
-          ".......##.......",
-          "......###.......",
-          ".########.......",
-          ".########.......",
-          ".########.......",
-          ".########.......",
-          ".########.......",
-          ".########.......",
-          "......###.......",
-          ".......##.......",
-          "........#.......",
-          "................",
-          "................",
-      },
-      {{'#', 0x8C9098}}));
   ImUPSBeeper->SetTransparent(true);
   // Until the first connection shows the beeper off picture: a quiet speaker.
   ImUPSBeeper->SetPicture(framework::Picture::FromCharMap(
