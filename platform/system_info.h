@@ -10,6 +10,9 @@ struct SystemVersion {
   // The system can be powered off directly (the modern path); otherwise the
   // legacy helper shuts it down.
   bool directPowerOff = true;
+  // The system drives USB HID devices and switches the power off itself
+  // rather than merely halting. Older systems of the direct family lack both.
+  bool usbHidAndPowerDown = true;
 };
 
 class SystemInfo {

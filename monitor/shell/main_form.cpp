@@ -32,7 +32,7 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
 
   // 4. The system decides the shutdown path and whether USB is offered.
   const platform::SystemVersion version = platform::system().Version();
-  if (version.directPowerOff && version.major <= 4) {
+  if (version.directPowerOff && !version.usbHidAndPowerDown) {
     ShSUSB1->Hide();
     Label1->Hide();
     WindowsKind = 5;

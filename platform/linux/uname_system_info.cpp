@@ -12,7 +12,11 @@ SystemVersion UnameSystemInfo::Version() {
   utsname u{};
   if (uname(&u) == 0) {
     v.name = u.sysname;
-    std::sscanf(u.release, "%d.%d", &v.major, &v.minor);
+    int patch = 0;
+    std::sscanf(u.release, "%d.%d.%d", &v.major, &v.minor, &patch);
+    // hidraw arrived with 2.6.24; the kernel's own major number says nothing
+    // else about what the monitor can use.
+    v.usbHidAndPowerDown = v.major > 2 || (v.major == 2 && (v.minor > 6 || (v.minor == 6 && patch >= 24)));
   } else {
     v.name = "Linux";
   }

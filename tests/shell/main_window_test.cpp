@@ -193,8 +193,13 @@ TEST(MainWindow, TheSystemDecidesTheShutdownPathAndTheUsbChoice) {
     int kind;
     bool usb;
   };
-  const Case cases[] = {{{"Linux", 4, 19, true}, 5, false}, {{"Linux", 6, 1, true}, 6, true},
-                        {{"Linux", 6, 1, false}, 0, true}, {{"Linux", 3, 2, false}, 0, true}};
+  // A kernel's major number is no Windows version: 4.19 drives USB HID and
+  // powers off like 6.1 does; only a system without both loses the USB choice.
+  const Case cases[] = {{{"Linux", 2, 6, true, false}, 5, false},
+                        {{"Linux", 4, 19, true, true}, 6, true},
+                        {{"Linux", 6, 1, true, true}, 6, true},
+                        {{"Linux", 6, 1, false, true}, 0, true},
+                        {{"Linux", 3, 2, false, false}, 0, true}};
   for (const auto& c : cases) {
     ShellFixture f;
     f.platform.system.version = c.version;

@@ -51,7 +51,7 @@ class FakeSystemInfo : public platform::SystemInfo {
  public:
   platform::SystemVersion Version() override { return version; }
   unsigned CurrentThreadId() override { return threadId; }
-  platform::SystemVersion version{"Linux", 6, 1, true};
+  platform::SystemVersion version{"Linux", 6, 1, true, true};
   unsigned threadId = 4242;
 };
 
