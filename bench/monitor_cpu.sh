@@ -72,12 +72,23 @@ measure() {
 measure shown 0
 measure minimized 1
 
-"$floor" >/dev/null 2>&1 &
-bare=$!
-pids+=($bare)
-sleep 3
-b0=$(cpu_ns "$bare")
-sleep "$seconds"
-b1=$(cpu_ns "$bare")
-printf '%-10s bare Qt window repainting a 102x8 spot 20 times a second: %7.1f ms CPU in %s s = %6.3f %% of one core\n' \
-  "scale" "$(echo "($b1 - $b0) / 1000000" | bc -l)" "$seconds" "$(echo "($b1 - $b0) / 10000000 / $seconds" | bc -l)"
+# The bare window both ways: the monitor sends its pixels over the socket;
+# Qt's default is shared memory, which waits for the server on every flush.
+bare_floor() {
+  local how=$1
+  shift
+  env "$@" "$floor" >/dev/null 2>&1 &
+  local bare=$!
+  pids+=($bare)
+  sleep 3
+  local b0 b1
+  b0=$(cpu_ns "$bare")
+  sleep "$seconds"
+  b1=$(cpu_ns "$bare")
+  kill "$bare" 2>/dev/null || true
+  wait "$bare" 2>/dev/null || true
+  printf '%-10s bare Qt window repainting a 102x8 spot 20 times a second (%s): %7.1f ms CPU in %s s = %6.3f %% of one core\n' \
+    "scale" "$how" "$(echo "($b1 - $b0) / 1000000" | bc -l)" "$seconds" "$(echo "($b1 - $b0) / 10000000 / $seconds" | bc -l)"
+}
+bare_floor "pixels over the socket" QT_XCB_NO_MITSHM=1
+bare_floor "shared memory"

@@ -33,6 +33,11 @@ int main(int, char** argv) {
 
   // The window is drawn in pixels as designed, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // While it runs the window redraws only small spots: the link light twenty
+  // times a second, the blinking indicators. Through shared memory every such
+  // flush waits for the X server to release the buffer; the few kilobytes sent
+  // over the socket instead cost well under half the CPU.
+  qputenv("QT_XCB_NO_MITSHM", "1");
   // The program reads no command line, and the toolkit must not either: its
   // -qwindowtitle alone would hide the window from the single-instance guard.
   int toolkitArgc = 1;
