@@ -103,13 +103,14 @@ ControlPanel::ControlPanel(Console& console, Ups& ups, std::function<std::int64_
   statusLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   answerBox->addWidget(statusLine_);
-  auto* flagRow = new QHBoxLayout;
+  // Two rows of four keep the panel narrow enough to sit beside the monitor.
+  auto* flagRow = new QGridLayout;
   for (int i = 0; i < 8; ++i) {
     flags_[i] = new QLabel(kFlagNames[i]);
     flags_[i]->setObjectName(QString("Flag%1").arg(i + 1));
     flags_[i]->setAlignment(Qt::AlignCenter);
     flags_[i]->setMargin(3);
-    flagRow->addWidget(flags_[i]);
+    flagRow->addWidget(flags_[i], i / 4, i % 4);
   }
   answerBox->addLayout(flagRow);
   output_ = new QLabel;

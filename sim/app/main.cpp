@@ -188,7 +188,13 @@ int RunPanel(int argc, char** argv, sim::Runner& runner, sim::Console& console, 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect room = screen->availableGeometry();
     const QPoint besideMonitor(93 + 640 + 16, 107);
-    if (besideMonitor.x() + panel.frameGeometry().width() <= room.right()) panel.move(besideMonitor);
+    // On a narrow screen the panel gives up width it can spare rather than
+    // cover the monitor.
+    const int roomBeside = room.right() - besideMonitor.x();
+    if (panel.minimumSizeHint().width() <= roomBeside) {
+      if (panel.width() > roomBeside) panel.resize(roomBeside, panel.height());
+      panel.move(besideMonitor);
+    }
   }
   panel.show();
   turn();
