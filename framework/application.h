@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/form.h"
@@ -20,9 +21,10 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  template <class T>
-  void CreateForm(T*& reference) {
-    auto form = std::make_unique<T>();
+  // Arguments go to the form's constructor: what the form needs from forms made before it.
+  template <class T, class... Args>
+  void CreateForm(T*& reference, Args&&... args) {
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
     reference = form.get();
     Adopt(std::move(form));
   }

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "monitor/common/strtools.h"
 #include "monitor/protocol/mega_data_form.h"
-#include "monitor/settings/strtools.h"
 #include "monitor/shell/main_form.h"
 
 std::int32_t CapacityPercent(double volts, double empty, double full) {
@@ -16,7 +16,7 @@ std::int32_t CapacityPercent(double volts, double empty, double full) {
   return static_cast<std::int32_t>(std::clamp(whole, 0.0, 100.0));
 }
 
-void TMainForm::CapacityStep(int modeCode) {
+void TMainForm::CapacityStep(UpsMode mode) {
   const TMegaDataForm& ups = *MegaData;
   if (!(ups.BatteryFullVoltage > 1.0)) {
     // No valid ratings yet.
@@ -30,7 +30,7 @@ void TMainForm::CapacityStep(int modeCode) {
   const double empty = standby ? ups.BatteryEmptyVoltage : kOnLineCellEmpty;
   BatteryModel.ShownCapacity = CapacityPercent(ups.BatteryVoltage, empty, full);
 
-  const bool discharging = modeCode == 6 || modeCode == 2;
+  const bool discharging = mode == UpsMode::Battery || mode == UpsMode::Bypass;
   TrayIcon1->SetHint(discharging ? "Battery Capacity " + std::to_string(BatteryModel.ShownCapacity) + "%"
                                  : "Load Capacity " + Strtools::FormatGeneral(ups.LoadPercent) + "%");
 

@@ -6,8 +6,8 @@
 
 #include "framework/exception.h"
 #include "framework/message_box.h"
+#include "monitor/common/strtools.h"
 #include "monitor/protocol/mega_data_form.h"
-#include "monitor/settings/strtools.h"
 #include "monitor/shell/main_form.h"
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -72,24 +72,25 @@ void TMainForm::BuBatteryTestRunClick() {
 void TMainForm::BuBatteryTestStopClick() {
   // While the UPS still reports a test the panel stays; the refresh cycle
   // resets it when the test ends.
-  if (UpsStatusState != 2) ResetTestPanel();
+  if (UpsStatusState != UpsStatus::Testing) ResetTestPanel();
   MegaData->CancelTest();
   BuBatteryTestStop->SetEnabled(false);
-  if (UpsModeState != 6) DisableBeeperControl();
+  if (UpsModeState != UpsMode::Battery) DisableBeeperControl();
 }
 
 void TMainForm::TiBackupTesterTimer() {
+  using Phase = TestPanelState::ClockPhase;
   switch (TestPanel.TestClockPhase) {
-    case 1:
-      if (UpsStatusState == 2) TestPanel.TestClockPhase = 2;
+    case Phase::Waiting:
+      if (UpsStatusState == UpsStatus::Testing) TestPanel.TestClockPhase = Phase::Running;
       break;
-    case 2:
-      if (UpsStatusState != 2) TestPanel.TestClockPhase = 3;
+    case Phase::Running:
+      if (UpsStatusState != UpsStatus::Testing) TestPanel.TestClockPhase = Phase::Ended;
       TestElapsed = platform::clock().Now() - TestStartTime;
       break;
-    case 3:
+    case Phase::Ended:
       TiBackupTester->SetEnabled(false);
-      TestPanel.TestClockPhase = 1;
+      TestPanel.TestClockPhase = Phase::Waiting;
       break;
   }
   char text[16];

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct TestPanelState {
-  // The elapsed-time clock: 1 waiting for the test to start, 2 running, 3 ended.
-  std::int32_t TestClockPhase = 1;
+  // The elapsed-time clock: waiting for the UPS to report the test, running, ended.
+  enum class ClockPhase : std::int32_t { Waiting = 1, Running = 2, Ended = 3 };
+  ClockPhase TestClockPhase = ClockPhase::Waiting;
 };

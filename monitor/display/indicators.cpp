@@ -8,42 +8,47 @@
 
 namespace {
 
+template <class Code>
 struct IndicatorLook {
-  int code;
+  Code code;
   const char* text;
   const char* icon;
   const char* blink;
   const char* diagram;  // null: the diagram stays
 };
 
-constexpr IndicatorLook kUpsMode[] = {
-    {1, "Normal", "1.bmp", "1.bmp", "bypass.jpg"}, {2, "Bypass", "1.bmp", "1.bmp", "bypass.jpg"},
-    {3, "Boost", "2.bmp", "2_1.bmp", "boost.jpg"}, {4, "Buck", "3.bmp", "3_1.bmp", "buck.jpg"},
-    {6, "Battery", "5.bmp", "5_1.bmp", "battery.jpg"},
+constexpr IndicatorLook<UpsMode> kUpsMode[] = {
+    {UpsMode::Normal, "Normal", "1.bmp", "1.bmp", "bypass.jpg"},
+    {UpsMode::Bypass, "Bypass", "1.bmp", "1.bmp", "bypass.jpg"},
+    {UpsMode::Boost, "Boost", "2.bmp", "2_1.bmp", "boost.jpg"},
+    {UpsMode::Buck, "Buck", "3.bmp", "3_1.bmp", "buck.jpg"},
+    {UpsMode::Battery, "Battery", "5.bmp", "5_1.bmp", "battery.jpg"},
 };
-constexpr IndicatorLook kUpsStatus[] = {
-    {1, "Normal", "11.bmp", "11.bmp", nullptr},
-    {2, "Testing", "9.bmp", "9_1.bmp", "battery_test.jpg"},
-    {3, "Fault", "10.bmp", "10_1.bmp", nullptr},
-    {4, "Shutdown", "12.bmp", "12_1.bmp", nullptr},
+constexpr IndicatorLook<UpsStatus> kUpsStatus[] = {
+    {UpsStatus::Normal, "Normal", "11.bmp", "11.bmp", nullptr},
+    {UpsStatus::Testing, "Testing", "9.bmp", "9_1.bmp", "battery_test.jpg"},
+    {UpsStatus::Fault, "Fault", "10.bmp", "10_1.bmp", nullptr},
+    {UpsStatus::Shutdown, "Shutdown", "12.bmp", "12_1.bmp", nullptr},
 };
-constexpr IndicatorLook kBattery[] = {
-    {1, "Normal", "6.bmp", "6.bmp", nullptr},
-    {2, "Empty", "8.bmp", "8_1.bmp", nullptr},
+constexpr IndicatorLook<BatteryState> kBattery[] = {
+    {BatteryState::Normal, "Normal", "6.bmp", "6.bmp", nullptr},
+    {BatteryState::Empty, "Empty", "8.bmp", "8_1.bmp", nullptr},
 };
-constexpr IndicatorLook kAc[] = {
-    {1, "Normal", "13.bmp", "13.bmp", nullptr},
-    {2, "Abnormal", "14.bmp", "14_1.bmp", "battery.jpg"},
+constexpr IndicatorLook<AcState> kAc[] = {
+    {AcState::Normal, "Normal", "13.bmp", "13.bmp", nullptr},
+    {AcState::Abnormal, "Abnormal", "14.bmp", "14_1.bmp", "battery.jpg"},
 };
 
-template <size_t N>
-const IndicatorLook& Find(const IndicatorLook (&table)[N], int code, const char* what) {
+template <class Code, size_t N>
+const IndicatorLook<Code>& Find(const IndicatorLook<Code> (&table)[N], Code code, const char* what) {
   for (const auto& look : table)
     if (look.code == code) return look;
-  throw framework::Exception(std::string("No ") + what + " indicator for code " + std::to_string(code));
+  throw framework::Exception(std::string("No ") + what + " indicator for code " +
+                             std::to_string(static_cast<int>(code)));
 }
 
-void ShowIndicator(TMainForm& f, const IndicatorLook& look, framework::Image* slot, framework::Picture& blink,
+template <class Code>
+void ShowIndicator(TMainForm& f, const IndicatorLook<Code>& look, framework::Image* slot, framework::Picture& blink,
                    framework::Label* text, const char* diagram) {
   slot->LoadFromFile(look.icon);
   blink.LoadFromFile(look.blink);
@@ -53,24 +58,25 @@ void ShowIndicator(TMainForm& f, const IndicatorLook& look, framework::Image* sl
 
 }  // namespace
 
-void TMainForm::ShowUpsMode(int code) {
+void TMainForm::ShowUpsMode(UpsMode code) {
   const auto& look = Find(kUpsMode, code, "UPS mode");
   ShowIndicator(*this, look, ImUpsMode, BlinkFrames[0], LaUpsMode, look.diagram);
 }
 
-void TMainForm::ShowUpsStatus(int code) {
+void TMainForm::ShowUpsStatus(UpsStatus code) {
   const auto& look = Find(kUpsStatus, code, "UPS status");
   ShowIndicator(*this, look, ImUpsStatus, BlinkFrames[1], LaUpsStatus, look.diagram);
 }
 
-void TMainForm::ShowBatteryStatus(int code) {
+void TMainForm::ShowBatteryStatus(BatteryState code) {
   const auto& look = Find(kBattery, code, "battery status");
   ShowIndicator(*this, look, ImBatteryStatus, BlinkFrames[2], LaBatteryStatus, look.diagram);
 }
 
-void TMainForm::ShowAcStatus(int code) {
+void TMainForm::ShowAcStatus(AcState code) {
   const auto& look = Find(kAc, code, "AC status");
   // Power back during a battery test: the diagram shows the test again.
-  const char* diagram = code == 1 ? (UpsStatusState == 2 ? "battery_test.jpg" : nullptr) : look.diagram;
+  const char* diagram =
+      code == AcState::Normal ? (UpsStatusState == UpsStatus::Testing ? "battery_test.jpg" : nullptr) : look.diagram;
   ShowIndicator(*this, look, ImACStatus, BlinkFrames[3], LaACStatus, diagram);
 }

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "monitor/common/date_time.h"
+#include "monitor/common/strtools.h"
 #include "monitor/protocol/mega_data_form.h"
-#include "monitor/settings/strtools.h"
 #include "monitor/shell/main_form.h"
 
 void TMainForm::TiGuageTimer() {
@@ -22,7 +23,10 @@ void TMainForm::TiGuageTimer() {
     TiUPFault->SetEnabled(false);
     TiBatteryLow->SetEnabled(false);
     // The pictures stay until the next connection, which shows state 1 anew.
-    UpsModeState = UpsStatusState = BatteryStatusState = AcStatusState = 1;
+    UpsModeState = UpsMode::Normal;
+    UpsStatusState = UpsStatus::Normal;
+    BatteryStatusState = BatteryState::Normal;
+    AcStatusState = AcState::Normal;
     return;
   }
 
@@ -45,79 +49,79 @@ void TMainForm::TiGuageTimer() {
   Image5->Hide();
 
   // The four codes; later rules override earlier ones.
-  const int ac = ups.UtilityFail == 1 ? 2 : 1;
-  const int battery = ups.BatteryLow ? 2 : 1;
-  int status = 1;
-  if (ups.TestInProgress == 1) status = 2;
-  if (ups.UpsFault == 1) status = 3;
-  if (ups.ShutdownActive == 1) status = 4;
-  int mode = ups.StandbyType ? 1 : 2;
-  if (ups.UtilityFail == 1 || ups.TestInProgress == 1) mode = 6;
-  if (ups.BoostBuckActive == 1 && ups.InputVoltage > ups.RatedVoltage) mode = 4;
-  if (ups.BoostBuckActive == 1 && ups.InputVoltage < ups.RatedVoltage) mode = 3;
+  const AcState ac = ups.UtilityFail == 1 ? AcState::Abnormal : AcState::Normal;
+  const BatteryState battery = ups.BatteryLow ? BatteryState::Empty : BatteryState::Normal;
+  UpsStatus status = UpsStatus::Normal;
+  if (ups.TestInProgress == 1) status = UpsStatus::Testing;
+  if (ups.UpsFault == 1) status = UpsStatus::Fault;
+  if (ups.ShutdownActive == 1) status = UpsStatus::Shutdown;
+  UpsMode mode = ups.StandbyType ? UpsMode::Normal : UpsMode::Bypass;
+  if (ups.UtilityFail == 1 || ups.TestInProgress == 1) mode = UpsMode::Battery;
+  if (ups.BoostBuckActive == 1 && ups.InputVoltage > ups.RatedVoltage) mode = UpsMode::Buck;
+  if (ups.BoostBuckActive == 1 && ups.InputVoltage < ups.RatedVoltage) mode = UpsMode::Boost;
 
   // Each code is remembered only after its pictures are shown, so a picture
   // that fails to load is tried again on the next tick.
   if (ac != AcStatusState) {
     ShowAcStatus(ac);
-    if (ac == 2) {
-      RaisePowerAlarm(1);
-      if (battery == 2) RaisePowerAlarm(2);
+    if (ac == AcState::Abnormal) {
+      RaisePowerAlarm(PowerEvent::UtilityFailure);
+      if (battery == BatteryState::Empty) RaisePowerAlarm(PowerEvent::BatteryLow);
       if (Settings.SaveAuto) {
         StartUtilityFaultCountdown();
         TiUPFaultTimer();
-        if (battery == 2) StartBatteryLowCountdown();
+        if (battery == BatteryState::Empty) StartBatteryLowCountdown();
       }
     } else {
-      RaisePowerAlarm(3);
+      RaisePowerAlarm(PowerEvent::PowerRestored);
       TiUPFault->SetEnabled(false);
       TiBatteryLow->SetEnabled(false);
-      ShowCountdownTime(Settings.UtilityFaultShutdownTime / 1440);
+      ShowCountdownTime(MinutesToDays(Settings.UtilityFaultShutdownTime));
     }
-    AcStatusState = static_cast<std::int8_t>(ac);
+    AcStatusState = ac;
   }
 
   if (battery != BatteryStatusState) {
     ShowBatteryStatus(battery);
-    if (battery == 2 && ac == 2) {
-      RaisePowerAlarm(2);
+    if (battery == BatteryState::Empty && ac == AcState::Abnormal) {
+      RaisePowerAlarm(PowerEvent::BatteryLow);
       if (Settings.SaveAuto) StartBatteryLowCountdown();
-    } else if (battery == 1) {
-      RaisePowerAlarm(4);
+    } else if (battery == BatteryState::Normal) {
+      RaisePowerAlarm(PowerEvent::BatteryRecovered);
     }
-    BatteryStatusState = static_cast<std::int8_t>(battery);
+    BatteryStatusState = battery;
   }
 
   if (mode != UpsModeState) {
     ShowUpsMode(mode);
-    if (UpsModeState == 6) {
+    if (UpsModeState == UpsMode::Battery) {
       BatteryModel.HoldCountdown = ChargeDisplayDelay;
       DisableBeeperControl();
     }
-    if (mode == 6) {
+    if (mode == UpsMode::Battery) {
       BatteryModel.HoldCountdown = DischargeDisplayDelay;
       EnableBeeperControl();
     }
-    UpsModeState = static_cast<std::int8_t>(mode);
+    UpsModeState = mode;
   }
 
   if (status != UpsStatusState) {
     ShowUpsStatus(status);
-    if (status != 2) ResetTestPanel();
-    if (status == 3) RaisePowerAlarm(5);
-    UpsStatusState = static_cast<std::int8_t>(status);
+    if (status != UpsStatus::Testing) ResetTestPanel();
+    if (status == UpsStatus::Fault) RaisePowerAlarm(PowerEvent::UpsFailure);
+    UpsStatusState = status;
   }
 
   // A test the UPS never reports undoes itself after about five seconds.
-  if (status != 2 && TestRequested) {
+  if (status != UpsStatus::Testing && TestRequested) {
     if (TestWatchdogTicks-- <= 0) {
       BuBatteryTestStopClick();
       TestRequested = false;
     }
   }
-  if (status == 2) TestRequested = false;
+  if (status == UpsStatus::Testing) TestRequested = false;
 
-  if (UpsModeState == 6 && ups.BeeperOn != Refresh.LastBeeperBit) {
+  if (UpsModeState == UpsMode::Battery && ups.BeeperOn != Refresh.LastBeeperBit) {
     Refresh.LastBeeperBit = ups.BeeperOn;
     ShowBeeperPicture(ups.BeeperOn != 0);
   }
@@ -138,11 +142,14 @@ void TMainForm::TiGuageTimer() {
 }
 
 void TMainForm::ResetIndicators() {
-  UpsModeState = UpsStatusState = BatteryStatusState = AcStatusState = 1;
-  ShowUpsMode(1);
-  ShowUpsStatus(1);
-  ShowBatteryStatus(1);
-  ShowAcStatus(1);
+  UpsModeState = UpsMode::Normal;
+  UpsStatusState = UpsStatus::Normal;
+  BatteryStatusState = BatteryState::Normal;
+  AcStatusState = AcState::Normal;
+  ShowUpsMode(UpsModeState);
+  ShowUpsStatus(UpsStatusState);
+  ShowBatteryStatus(BatteryStatusState);
+  ShowAcStatus(AcStatusState);
 }
 
 namespace {

@@ -77,7 +77,7 @@ void TMainForm::CreateControls() {
   LaPSetting = MakeLabel(this, "LaPSetting", 235, 23, "Setting", grey);
   LaPHelp = MakeLabel(this, "LaPHelp", 335, 23, "Help", grey);
 
-  struct PageSpec {
+  struct PageLayout {
     Panel** panel;
     const char* name;
     Image** background;
@@ -87,7 +87,7 @@ void TMainForm::CreateControls() {
     const char* caption;
     int titleLeft;
   };
-  const PageSpec pages[] = {
+  const PageLayout pages[] = {
       {&PaInfo, "PaInfo", &Image10, "Image10", &LaTitleInfo, "LaTitleInfo", "UPS Information", 24},
       {&PaUPSControl, "PaUPSControl", &Image11, "Image11", &LaTitleControl, "LaTitleControl", "Control UPS", 24},
       {&PaSetting, "PaSetting", &Image12, "Image12", &LaTitleSetting, "LaTitleSetting", "Software Setting", 16},

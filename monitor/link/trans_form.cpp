@@ -11,7 +11,6 @@
 std::string RxText;
 
 namespace {
-constexpr std::uint32_t kUpsVendorId = 0x0F03, kUpsProductId = 0x0001;
 // A value no device reports: a search with the cleared filter finds nothing.
 constexpr std::uint32_t kNoDevice = 65536;
 constexpr std::size_t kReceiveBuffer = 5000;
@@ -44,7 +43,7 @@ std::string TTransForm::LogEntry(const std::string& text) const {
 
 // ---- What the protocol uses
 
-void TTransForm::SetLinkKind(int kind) { LinkKind = kind; }
+void TTransForm::SetLinkKind(::LinkKind kind) { LinkKind = kind; }
 
 void TTransForm::SetPortName(const std::string& name) { Comm1->SetDeviceName(name); }
 
@@ -87,9 +86,9 @@ void TTransForm::CloseLink() {
 }
 
 void TTransForm::SendQuery(const std::string& text) {
-  if (LinkKind == 0) {
+  if (LinkKind == LinkKind::Serial) {
     WriteSerial(text);
-  } else if (LinkKind == 1) {
+  } else if (LinkKind == LinkKind::UsbHid) {
     if (!usbConnected_ && HidAvailable) usbConnected_ = FindUsbDevice(UsbVendorId, UsbProductId, UsbVersion);
     if (usbConnected_) {
       WriteUsbReport(text);
@@ -99,9 +98,9 @@ void TTransForm::SendQuery(const std::string& text) {
 }
 
 void TTransForm::SendCommand(const std::string& text) {
-  if (LinkKind == 0)
+  if (LinkKind == LinkKind::Serial)
     WriteSerial(text);
-  else if (LinkKind == 1)
+  else if (LinkKind == LinkKind::UsbHid)
     WriteUsbReport(text);
 }
 
@@ -147,7 +146,7 @@ void TTransForm::LoadHidFunctions() {
     return;
   }
   HidAvailable = true;
-  FindUsbDevice(kUpsVendorId, kUpsProductId, 0);
+  FindUsbDevice(kUpsUsbVendorId, kUpsUsbProductId, 0);
 }
 
 void TTransForm::ClearUsbFilter() {

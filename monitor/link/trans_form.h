@@ -28,7 +28,7 @@ class TTransForm : public framework::Form, public UpsTransport {
   ~TTransForm() override;
 
   // What the protocol uses.
-  void SetLinkKind(int kind) override;
+  void SetLinkKind(::LinkKind kind) override;
   void SetPortName(const std::string& name) override;
   void SetBaud(int bitsPerSecond) override;
   void OpenLink() override;
@@ -72,7 +72,7 @@ class TTransForm : public framework::Form, public UpsTransport {
   std::unique_ptr<Comm::TComm> Comm1;
   framework::Timer* TiReadUSB = nullptr;
 
-  int LinkKind = 0;  // 0 serial, 1 USB HID
+  ::LinkKind LinkKind = ::LinkKind::Serial;
 
   // USB state.
   bool HidAvailable = false;

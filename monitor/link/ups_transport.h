@@ -3,6 +3,13 @@
 #include <functional>
 #include <string>
 
+// The two ways to the UPS.
+enum class LinkKind : std::int32_t { Serial = 0, UsbHid = 1 };
+
+// The UPS's USB identity.
+constexpr std::uint32_t kUpsUsbVendorId = 0x0F03;
+constexpr std::uint32_t kUpsUsbProductId = 0x0001;
+
 // What the protocol needs of the link to the UPS: choose the link kind, port
 // and speed, open and close the port, send a text, and receive each complete
 // answer line (ending in "\r") through one registered receiver. The transport
@@ -10,7 +17,7 @@
 class UpsTransport {
  public:
   virtual ~UpsTransport() = default;
-  virtual void SetLinkKind(int kind) = 0;  // 0 serial, 1 USB HID
+  virtual void SetLinkKind(LinkKind kind) = 0;
   virtual void SetPortName(const std::string& name) = 0;
   virtual void SetBaud(int bitsPerSecond) = 0;
   virtual void OpenLink() = 0;

@@ -1,20 +1,6 @@
 #include "monitor/protocol/mega_data_form.h"
 
-#include "framework/exception.h"
 #include "framework/guard.h"
-#include "monitor/forms/forms.h"
-#include "monitor/link/trans_form.h"
-
-namespace {
-
-UpsTransport& ProgramTransport() {
-  if (!TransForm) throw framework::Exception("MegaDataForm needs the TransForm, which was not created");
-  return *TransForm;
-}
-
-}  // namespace
-
-TMegaDataForm::TMegaDataForm() : TMegaDataForm(ProgramTransport()) {}
 
 TMegaDataForm::TMegaDataForm(UpsTransport& transport) : TBaseDataForm("MegaDataForm"), transport_(transport) {
   TiQueryCom = MakeTimer("TiQueryCom", 1000, false);

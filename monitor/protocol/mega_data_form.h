@@ -5,14 +5,22 @@
 #include "framework/timer.h"
 #include "monitor/link/ups_transport.h"
 #include "monitor/protocol/base_data_form.h"
+#include "monitor/protocol/spike_filter.h"
+
+// Where the UPS was found (FoundLink), and the link choice of the settings
+// (ComPort): serial ports COM1 to COM4 are 1 to 4.
+constexpr std::int32_t kNoLink = 0;
+constexpr std::int32_t kUsbLink = 5;
+
+// An identity answer is this long, its carriage return counted.
+constexpr std::size_t kIdentityAnswerLength = 39;
 
 // The protocol window, never shown: finds the UPS (port scan), polls it once a
 // second (query cycle), parses its answers into the data record it inherits,
 // and sends its commands. It reaches the UPS only through UpsTransport.
 class TMegaDataForm : public TBaseDataForm {
  public:
-  // Talks through the program's transport window, which must exist already.
-  TMegaDataForm();
+  // Talks through the transport, which must outlive the window.
   explicit TMegaDataForm(UpsTransport& transport);
   ~TMegaDataForm() override;
 
@@ -24,7 +32,13 @@ class TMegaDataForm : public TBaseDataForm {
   std::uint8_t ProbeValid = 0;     // the last probe answer had the identity length
   std::uint8_t ProbeAnswered = 0;  // something arrived since the last probe
   std::string PendingCommand;
-  std::int32_t FoundLink = 0;  // 0 none, 1..4 COM1..COM4, 5 USB
+  std::int32_t FoundLink = kNoLink;
+
+  // Noise filters of two live values. They live as long as the window and are
+  // never reset, so a reconnection continues from the last values seen.
+  SpikeFilter BatteryVoltageFilter{0.05, 10};  // volts, the mean in tenths
+  SpikeFilter LoadFilter{2, 1};                // percent, the mean whole
+  std::int32_t LoadAverage = 0;                // the load's running average
 
   framework::Timer* TiQueryCom = nullptr;
   framework::Timer* TiDelayWrite = nullptr;
@@ -45,6 +59,8 @@ class TMegaDataForm : public TBaseDataForm {
   bool ParseIdentity(std::string line);
   bool ParseRatings(std::string line);
   bool ParseStatus(const std::string& line);
+  // The load after the spike filter and the running average: a whole number.
+  double SmoothLoad(double percent);
 
   // ---- Commands: queued, written on the next TiDelayWrite tick
   void TestTenSeconds();
@@ -69,10 +85,3 @@ class TMegaDataForm : public TBaseDataForm {
 extern std::int32_t StatusPollCount;  // status answers since the last ratings refresh (0..19)
 extern std::int32_t ScanState;        // the port scan's next step
 extern std::int32_t UsbProbeRetries;  // probes left on USB; may go below 0
-
-// Noise filters for two live values. Their histories are program-wide and
-// never reset, so a reconnection continues from the last values seen.
-// Removes a one-answer spike; returns the previous value (one answer late).
-double FilterBatteryVoltage(double volts);
-// Removes a one-answer spike and smooths by a running average; returns a whole number.
-double FilterLoad(double percent);

@@ -9,25 +9,20 @@ std::int32_t UsbProbeRetries = 0;
 
 namespace {
 
-constexpr std::uint32_t UpsVendorId = 0x0F03;
-constexpr std::uint32_t UpsProductId = 0x0001;
 constexpr std::uint32_t AnyVersion = 0;
-// An identity answer is this long, its carriage return counted; a probe
-// answer is judged by its length alone.
-constexpr std::size_t IdentityLength = 39;
 
 }  // namespace
 
 void TMegaDataForm::InitLink() {
   QueryStep = 1;
-  transport_.SetLinkKind(1);
+  transport_.SetLinkKind(LinkKind::UsbHid);
   transport_.SetPortName(PortName);
   transport_.SetBaud(2400);
   transport_.OpenLink();
   MissedPolls = 0;
   LinkPhase = 1;
   ProbeValid = 0;
-  FoundLink = 0;
+  FoundLink = kNoLink;
 }
 
 void TMegaDataForm::SelectSerialPort(std::int32_t n) {
@@ -35,7 +30,7 @@ void TMegaDataForm::SelectSerialPort(std::int32_t n) {
   transport_.CloseLink();
   QueryStep = 1;
   if (n >= 1 && n <= 4) PortName = "COM" + std::to_string(n);
-  transport_.SetLinkKind(0);
+  transport_.SetLinkKind(LinkKind::Serial);
   transport_.SetPortName(PortName);
   transport_.OpenLink();
   if (LinkPhase == 2) TiQueryCom->SetEnabled(true);
@@ -49,12 +44,13 @@ void TMegaDataForm::RestartScan() {
   UpsConnected = 0;
   TiQueryCom->SetEnabled(false);
   TiPortScan->SetEnabled(true);
-  FoundLink = 0;
+  FoundLink = kNoLink;
 }
 
 void TMegaDataForm::ReceiveLine(const std::string& line) {
   if (LinkPhase == 1) {
-    ProbeValid = line.size() == IdentityLength ? 1 : 0;
+    // A probe answer is judged by its length alone.
+    ProbeValid = line.size() == kIdentityAnswerLength ? 1 : 0;
     ProbeAnswered = 1;
     return;
   }
@@ -105,10 +101,11 @@ void TMegaDataForm::TiPortScanTimer() {
     case 1:  // USB: is a device there?
       ProbeAnswered = 0;
       LinkPhase = 1;
-      ScanState = transport_.UsbConnected() || transport_.ConnectUsb(UpsVendorId, UpsProductId, AnyVersion) ? 2 : 3;
+      ScanState =
+          transport_.UsbConnected() || transport_.ConnectUsb(kUpsUsbVendorId, kUpsUsbProductId, AnyVersion) ? 2 : 3;
       break;
     case 2:
-      transport_.SetLinkKind(1);
+      transport_.SetLinkKind(LinkKind::UsbHid);
       LinkPhase = 1;
       Probe();
       UsbProbeRetries = 3;
@@ -116,7 +113,7 @@ void TMegaDataForm::TiPortScanTimer() {
       break;
     case 3:
       if (valid) {
-        Found(5);
+        Found(kUsbLink);
       } else if (invalid) {
         Probe();
         ScanState = 4;
@@ -128,12 +125,12 @@ void TMegaDataForm::TiPortScanTimer() {
       break;
     case 4:
       if (valid)
-        Found(5);
+        Found(kUsbLink);
       else
         ScanState = 5;
       break;
     case 5:  // serial: first probe on COM1
-      transport_.SetLinkKind(0);
+      transport_.SetLinkKind(LinkKind::Serial);
       SelectSerialPort(1);
       LinkPhase = 1;
       Probe();
@@ -196,7 +193,7 @@ void TMegaDataForm::TiQueryComTimer() {
     UpsConnected = 0;
     TiQueryCom->SetEnabled(false);
     TiPortScan->SetEnabled(true);
-    FoundLink = 0;
+    FoundLink = kNoLink;
   }
   switch (QueryStep) {
     case 1:

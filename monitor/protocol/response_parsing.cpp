@@ -1,13 +1,13 @@
-// The three answers of the UPS, read into the data record, and the noise
-// filters for the battery voltage and the load.
+// The three answers of the UPS, read into the data record, the battery
+// voltage and the load through their noise filters.
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "framework/exception.h"
+#include "monitor/common/strtools.h"
 #include "monitor/protocol/mega_data_form.h"
-#include "monitor/settings/strtools.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ namespace {
 //           1         2         3
 //  M manufacturer, N model, V version, each space-padded. Positions 1, 17 and
 //  28 are not examined.
-constexpr std::size_t IdentityLength = 39;
 constexpr std::size_t ManufacturerAt = 1, ManufacturerWidth = 15;  // 0-based
 constexpr std::size_t ModelAt = 17, ModelWidth = 10;
 constexpr std::size_t VersionAt = 28, VersionWidth = 10;
@@ -113,16 +112,11 @@ void StoreStandbyType(TBaseDataForm& record, std::uint8_t flag) {
   record.UpsTypeText = record.StandbyType == 1 ? "Standby" : "On Line";
 }
 
-// Filter histories, oldest to newest, and the load's running average.
-double BatteryOldest = 0.0, BatteryMiddle = 0.0, BatteryNewest = 0.0;
-double LoadOldest = 0.0, LoadMiddle = 0.0, LoadNewest = 0.0;
-std::int32_t LoadAverage = 0;
-
 }  // namespace
 
 bool TMegaDataForm::ParseIdentity(std::string line) {
   line = CleanUp(std::move(line));
-  if (line.size() != IdentityLength) return false;
+  if (line.size() != kIdentityAnswerLength) return false;
   Manufacturer = Trim(line.substr(ManufacturerAt, ManufacturerWidth));
   ModelName = Trim(line.substr(ModelAt, ModelWidth));
   Version = Trim(line.substr(VersionAt, VersionWidth));
@@ -157,9 +151,9 @@ bool TMegaDataForm::ParseStatus(const std::string& line) {
     InputVoltage = NextNumber(rest);
     InputFaultVoltage = NextNumber(rest);
     OutputVoltage = NextNumber(rest);
-    LoadPercent = FilterLoad(NextNumber(rest));
+    LoadPercent = SmoothLoad(NextNumber(rest));
     InputFrequency = NextNumber(rest);
-    BatteryVoltage = FilterBatteryVoltage(NextNumber(rest));
+    BatteryVoltage = BatteryVoltageFilter.Next(NextNumber(rest));
     Temperature = NextNumber(rest);
     // Flags are stored one by one; a short rest stops at the first missing one.
     std::size_t at = 0;
@@ -178,29 +172,7 @@ bool TMegaDataForm::ParseStatus(const std::string& line) {
   }
 }
 
-double FilterBatteryVoltage(double volts) {
-  BatteryOldest = BatteryMiddle;
-  BatteryMiddle = BatteryNewest;
-  BatteryNewest = volts;
-  const double d1 = BatteryOldest - BatteryMiddle;
-  const double d2 = BatteryMiddle - BatteryNewest;
-  // The middle value jumped away and came back: a spike, not a trend.
-  // The mean is rounded to tenths; dividing by 10 rather than multiplying by
-  // 0.1 gives the same double as the text of that number would, so a steady
-  // 13.6 with a spike reads exactly 13.6 throughout.
-  if (std::fabs(d1) > 0.05 && std::fabs(d2) > 0.05 && d1 * d2 < 0)
-    BatteryMiddle = std::trunc(((BatteryOldest + BatteryNewest) * 0.5 + 0.05) * 10) / 10;
-  return BatteryMiddle;
-}
-
-double FilterLoad(double percent) {
-  LoadOldest = LoadMiddle;
-  LoadMiddle = LoadNewest;
-  LoadNewest = percent;
-  const double d1 = LoadOldest - LoadMiddle;
-  const double d2 = LoadMiddle - LoadNewest;
-  if (std::fabs(d1) > 2 && std::fabs(d2) > 2 && d1 * d2 < 0)
-    LoadMiddle = std::trunc((LoadOldest + LoadNewest) * 0.5 + 0.5);
-  LoadAverage = WholeInt32((static_cast<double>(LoadAverage) + LoadMiddle) * 0.5);
+double TMegaDataForm::SmoothLoad(double percent) {
+  LoadAverage = WholeInt32((static_cast<double>(LoadAverage) + LoadFilter.Next(percent)) * 0.5);
   return LoadAverage;
 }

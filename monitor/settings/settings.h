@@ -3,7 +3,7 @@
 
 // The user's settings, held by the main window and written to "Setting.env".
 struct SettingsGroup {
-  std::int32_t ComPort = 0;  // 1..4 COM1..COM4, 5 USB
+  std::int32_t ComPort = 0;  // as the protocol's FoundLink: 1..4 COM1..COM4, 5 USB
   bool SaveAuto = false;
   bool ShutdownAuto = false;
   bool ShutdownUPS = false;

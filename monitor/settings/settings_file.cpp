@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "framework/exception.h"
-#include "monitor/settings/strtools.h"
+#include "monitor/common/strtools.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 
@@ -58,8 +58,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 void Load(const std::string& path, SettingsGroup& s, const std::function<void()>& afterTimes) {
   const auto lines = ReadLines(path);
   auto value = [&](size_t index) {
-    if (index >= lines.size())
-      throw framework::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    if (index >= lines.size()) throw framework::Exception("List index out of bounds (" + std::to_string(index) + ")");
     const std::string& line = lines[index];
     auto eq = line.find('=');
     return eq == std::string::npos ? line : line.substr(eq + 1);
@@ -104,7 +103,8 @@ std::vector<std::string> Lines(const SettingsGroup& s) {
 void Save(const std::string& path, const SettingsGroup& s) {
   std::string bytes;
   for (const auto& line : Lines(s)) bytes += line + "\r\n";
-  if (!platform::files().WriteFileAtomically(path, bytes)) throw framework::Exception("Cannot create file " + Shown(path));
+  if (!platform::files().WriteFileAtomically(path, bytes))
+    throw framework::Exception("Cannot create file " + Shown(path));
 }
 
 }  // namespace SettingsFile

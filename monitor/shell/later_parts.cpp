@@ -1,13 +1,24 @@
-// Operations of parts of the program that are still to come. Each records
-// its call in RecordedCalls and does nothing else until its part lands.
+// Operations of parts of the program that are still to come. Each reports
+// its call to the observer, when there is one, and does nothing else until
+// its part lands.
 #include <string>
 
 #include "monitor/shell/main_form.h"
 
-void TMainForm::RaisePowerAlarm(int kind) { RecordedCalls.push_back("RaisePowerAlarm " + std::to_string(kind)); }
-void TMainForm::StartUtilityFaultCountdown() { RecordedCalls.push_back("StartUtilityFaultCountdown"); }
-void TMainForm::TiUPFaultTimer() { RecordedCalls.push_back("TiUPFaultTimer"); }
-void TMainForm::StartBatteryLowCountdown() { RecordedCalls.push_back("StartBatteryLowCountdown"); }
-void TMainForm::BuSettingP1CancelClick() { RecordedCalls.push_back("BuSettingP1CancelClick"); }
-void TMainForm::SBSettingP1Click() { RecordedCalls.push_back("SBSettingP1Click"); }
-void TMainForm::SBSettingP2Click() { RecordedCalls.push_back("SBSettingP2Click"); }
+namespace {
+
+void Report(LaterPartsObserver* observer, const std::string& call) {
+  if (observer) observer->Called(call);
+}
+
+}  // namespace
+
+void TMainForm::RaisePowerAlarm(PowerEvent kind) {
+  if (LaterParts) LaterParts->Called("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
+}
+void TMainForm::StartUtilityFaultCountdown() { Report(LaterParts, "StartUtilityFaultCountdown"); }
+void TMainForm::TiUPFaultTimer() { Report(LaterParts, "TiUPFaultTimer"); }
+void TMainForm::StartBatteryLowCountdown() { Report(LaterParts, "StartBatteryLowCountdown"); }
+void TMainForm::BuSettingP1CancelClick() { Report(LaterParts, "BuSettingP1CancelClick"); }
+void TMainForm::SBSettingP1Click() { Report(LaterParts, "SBSettingP1Click"); }
+void TMainForm::SBSettingP2Click() { Report(LaterParts, "SBSettingP2Click"); }

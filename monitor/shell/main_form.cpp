@@ -7,6 +7,7 @@
 
 #include "framework/application.h"
 #include "framework/exception.h"
+#include "monitor/common/date_time.h"
 #include "monitor/forms/forms.h"
 #include "monitor/settings/settings_file.h"
 #include "platform/services.h"
@@ -35,11 +36,11 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   if (version.directPowerOff && !version.usbHidAndPowerDown) {
     ShSUSB1->Hide();
     Label1->Hide();
-    WindowsKind = 5;
+    WindowsKind = SystemKind::ShutdownWithoutPowerOff;
   } else if (version.directPowerOff) {
-    WindowsKind = 6;
+    WindowsKind = SystemKind::ShutdownWithPowerOff;
   } else {
-    WindowsKind = 0;
+    WindowsKind = SystemKind::LegacyHelper;
   }
 
   // 5.
@@ -56,11 +57,7 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   for (auto& frame : BlinkFrames) frame = framework::Picture();
 
   // 7, 8. The indicators in state 1, with their pictures.
-  UpsModeState = UpsStatusState = BatteryStatusState = AcStatusState = 1;
-  ShowUpsMode(1);
-  ShowUpsStatus(1);
-  ShowBatteryStatus(1);
-  ShowAcStatus(1);
+  ResetIndicators();
 
   // 9.
   BeeperOnPicture.LoadFromFile("Beeper1.bmp");
@@ -108,7 +105,7 @@ void TMainForm::ShowCountdownTime(double t) {
   if (!(t > 0)) t = 0;  // NaN too
   // Rounded to the millisecond as a whole, so a span a hair short of a full
   // day carries into the hours as it does into the minutes.
-  const long long ms = std::llround(std::min(t, 1e9) * 86400000.0);
+  const long long ms = std::llround(std::min(t, 1e9) * kMillisecondsPerDay);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%02lld", ms / 3600000);
   LaBTimeHour->SetCaption(buffer);
@@ -120,7 +117,7 @@ void TMainForm::ShowCountdownTime(double t) {
 
 void TMainForm::LoadSettings() {
   SettingsFile::Load(SettingsFile::kFileName, Settings,
-                     [this] { ShowCountdownTime(Settings.UtilityFaultShutdownTime / 1440); });
+                     [this] { ShowCountdownTime(MinutesToDays(Settings.UtilityFaultShutdownTime)); });
 }
 
 void TMainForm::SaveSettings() { SettingsFile::Save(SettingsFile::kFileName, Settings); }

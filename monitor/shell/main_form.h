@@ -12,10 +12,28 @@
 #include "framework/tray_icon.h"
 #include "monitor/display/battery_capacity.h"
 #include "monitor/display/battery_test_panel.h"
+#include "monitor/display/status_codes.h"
 #include "monitor/display/status_refresh.h"
 #include "monitor/settings/settings.h"
 
 class TMegaDataForm;
+
+// How the system is shut down at the end of a power failure, decided once
+// while the main window is made.
+enum class SystemKind : std::int32_t {
+  LegacyHelper = 0,             // the legacy shutdown helper program
+  ShutdownWithoutPowerOff = 5,  // a forced shutdown; no USB choice
+  ShutdownWithPowerOff = 6,     // a forced shutdown with power-off
+};
+
+// Hears the calls into parts of the window that are still to come, until
+// those parts land. Tests install one; the program has none.
+class LaterPartsObserver {
+ public:
+  virtual ~LaterPartsObserver() = default;
+  // The operation's name, and its argument after a space where it has one: "RaisePowerAlarm 1".
+  virtual void Called(const std::string& call) = 0;
+};
 
 // The monitor's one permanent window: a skinned, borderless 640 by 400 window
 // that owns the controls and almost all run-time state. Behaviours live in
@@ -37,8 +55,8 @@ class TMainForm : public framework::Form {
   framework::Panel *PaSettingP1 = nullptr, *PaSettingP2 = nullptr, *PaSettingP3 = nullptr;
   framework::SpeedButton *SBSettingP1 = nullptr, *SBSettingP2 = nullptr, *SBSettingP3 = nullptr;
   framework::Image *Image25 = nullptr, *Image24 = nullptr, *Image23 = nullptr;  // "PanelButtonLeft.jpg"
-  framework::Shape* ShSUSB1 = nullptr;  // USB choice on settings page 1
-  framework::Label* Label1 = nullptr;   // its caption "USB"
+  framework::Shape* ShSUSB1 = nullptr;                                          // USB choice on settings page 1
+  framework::Label* Label1 = nullptr;                                           // its caption "USB"
 
   // ---- Status area
   framework::Label *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;  // headings
@@ -48,9 +66,9 @@ class TMainForm : public framework::Form {
   framework::Image *Image19 = nullptr, *Image20 = nullptr, *Image21 = nullptr;  // IN, OUT, BD
   std::array<framework::Shape*, 11> SHBC{};                                     // capacity bar, SHBC1..SHBC11
   std::array<framework::Shape*, 11> SHUOL{};                                    // load bar, SHUOL1..SHUOL11
-  framework::Label *Label4 = nullptr, *Label44 = nullptr;  // capacity value and "%"
-  framework::Label *Label5 = nullptr, *Label45 = nullptr;  // load value and "%"
-  framework::Image* Image5 = nullptr;                      // still link bar "Bar1.jpg"
+  framework::Label *Label4 = nullptr, *Label44 = nullptr;                       // capacity value and "%"
+  framework::Label *Label5 = nullptr, *Label45 = nullptr;                       // load value and "%"
+  framework::Image* Image5 = nullptr;                                           // still link bar "Bar1.jpg"
   framework::Label* LaUPSConnect = nullptr;
   framework::Image* Image18 = nullptr;  // countdown clock frame "Timer.jpg"
   framework::Label *LaBTimeHour = nullptr, *LaBTimeMin = nullptr, *LaBTimeSec = nullptr;
@@ -94,14 +112,17 @@ class TMainForm : public framework::Form {
   std::string StartFolder;
   std::string SavesFolder;
   // Platform
-  std::int32_t WindowsKind = 0;  // 0 legacy helper path, 5 power-off without power-down, 6 direct power-off
+  SystemKind WindowsKind = SystemKind::LegacyHelper;
   std::uint32_t OwnThreadId = 0;  // a process stands for a thread on this desktop
   // Link
   TMegaDataForm* MegaData = nullptr;  // taken on the first start-up tick
   // Indicators
-  std::int8_t UpsModeState = 1, UpsStatusState = 1, BatteryStatusState = 1, AcStatusState = 1;
-  framework::Picture LinkLightStrip;  // "BarLight1.bmp"
-  framework::Picture LinkLightFrame;  // 102 by 8, 24-bit
+  UpsMode UpsModeState = UpsMode::Normal;
+  UpsStatus UpsStatusState = UpsStatus::Normal;
+  BatteryState BatteryStatusState = BatteryState::Normal;
+  AcState AcStatusState = AcState::Normal;
+  framework::Picture LinkLightStrip;              // "BarLight1.bmp"
+  framework::Picture LinkLightFrame;              // 102 by 8, 24-bit
   std::array<framework::Picture, 4> BlinkFrames;  // UPS mode, UPS status, battery, AC
   // Beeper and battery test
   framework::Picture BeeperOnPicture, BeeperOffPicture;
@@ -130,8 +151,8 @@ class TMainForm : public framework::Form {
   AnimationState Animation;
   // Battery test panel
   TestPanelState TestPanel;
-  // Calls into parts of the program still to come, in order (see later_parts.cpp).
-  std::vector<std::string> RecordedCalls;
+  // Hears the operations of parts still to come (see later_parts.cpp); none in the program.
+  LaterPartsObserver* LaterParts = nullptr;
 
   // ---- Operations
   // Writes a span (days) into the countdown clock as hours, minutes, seconds.
@@ -140,10 +161,10 @@ class TMainForm : public framework::Form {
   void SaveSettings();
 
   // Indicator operations: show a code's pictures and text.
-  void ShowUpsMode(int code);
-  void ShowUpsStatus(int code);
-  void ShowBatteryStatus(int code);
-  void ShowAcStatus(int code);
+  void ShowUpsMode(UpsMode code);
+  void ShowUpsStatus(UpsStatus code);
+  void ShowBatteryStatus(BatteryState code);
+  void ShowAcStatus(AcState code);
 
   // Minimizes the window to the notification area and remembers it.
   void MinimizeToTray();
@@ -156,7 +177,7 @@ class TMainForm : public framework::Form {
   void TiIconAnimTimer();
   void TiLinkAnimTimer();
   // Battery capacity: once per connected tick, with the mode code just derived.
-  void CapacityStep(int modeCode);
+  void CapacityStep(UpsMode mode);
 
   // Battery test and beeper panel
   void RBTest10Click();
@@ -180,8 +201,8 @@ class TMainForm : public framework::Form {
   void Image7Click();
   void Image14DblClick();
 
-  // Operations of parts still to come: each records its call until its part lands.
-  void RaisePowerAlarm(int kind);
+  // Operations of parts still to come: each reports its call to LaterParts until its part lands.
+  void RaisePowerAlarm(PowerEvent kind);
   void StartUtilityFaultCountdown();
   void TiUPFaultTimer();
   void StartBatteryLowCountdown();

@@ -33,7 +33,7 @@ void CreateForms(framework::Application& app) {
   app.CreateForm(TransForm);
   app.CreateForm(BaseDataForm);
   app.CreateForm(SocketForm);
-  app.CreateForm(MegaDataForm);
+  app.CreateForm(MegaDataForm, *TransForm);
   app.CreateForm(SaveFilesMsg);
   app.CreateForm(WarningDlg);
   app.CreateForm(AboutForm);

@@ -13,6 +13,13 @@
 #include "tests/support/simulated_ups.h"
 #include "tests/support/test_platform.h"
 
+// Remembers the calls into parts of the window still to come, in order.
+class LaterPartsRecorder : public LaterPartsObserver {
+ public:
+  void Called(const std::string& call) override { calls.push_back(call); }
+  std::vector<std::string> calls;
+};
+
 // The whole monitor (all ten windows, the real transport over a fake serial
 // driver) against the in-process UPS simulator on COM1, in virtual time, with
 // a copy of the installation folder as the current folder.
@@ -29,6 +36,7 @@ class DisplayFixture : public ::testing::Test {
     simulator_ = std::make_unique<testing_support::SimulatedUps>(platform_.scheduler, port_, StandardUps());
     app_ = std::make_unique<framework::Application>("Mainsguard");
     CreateForms(*app_);
+    MainForm->LaterParts = &laterParts;
   }
   ~DisplayFixture() override {
     app_.reset();
@@ -72,6 +80,7 @@ class DisplayFixture : public ::testing::Test {
 
   testing_support::MessageRecorder messages;
   testing_support::TestPlatform platform_;
+  LaterPartsRecorder laterParts;
 
  private:
   testing_support::TempDir install_;

@@ -20,15 +20,11 @@ int LitSegments(const std::array<framework::Shape*, 11>& bar) {
   return lit;
 }
 
-bool Recorded(const std::string& call) {
-  const auto& calls = MainForm->RecordedCalls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-int CountRecorded(const std::string& call) {
-  const auto& calls = MainForm->RecordedCalls;
+int Count(const std::vector<std::string>& calls, const std::string& call) {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
+
+bool Recorded(const std::vector<std::string>& calls, const std::string& call) { return Count(calls, call) > 0; }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ TEST_F(StatusRefresh, WithNoUpsTheWindowShowsDisconnectedAndStaysCalm) {
   EXPECT_TRUE(MainForm->Image5->Visible());
   EXPECT_FALSE(MainForm->TiLinkAnim->Enabled());
   EXPECT_EQ(Texts(), (std::vector<std::string>(4, "Normal")));
-  EXPECT_TRUE(MainForm->RecordedCalls.empty());
+  EXPECT_TRUE(laterParts.calls.empty());
   EXPECT_EQ(MainForm->LaManufa->Caption(), "_______________");
   EXPECT_EQ(MainForm->LaRBattV->Caption(), "__._");
   EXPECT_EQ(MainForm->Label4->Caption(), "0");
@@ -57,7 +53,7 @@ TEST_F(StatusRefresh, AConnectionFillsTheWindow) {
   EXPECT_FALSE(MainForm->Image5->Visible());
   EXPECT_TRUE(MainForm->TiLinkAnim->Enabled());
   EXPECT_EQ(MainForm->Settings.ComPort, 1);  // where the scan found it
-  EXPECT_TRUE(Recorded("BuSettingP1CancelClick"));
+  EXPECT_TRUE(Recorded(laterParts.calls, "BuSettingP1CancelClick"));
   EXPECT_EQ(MainForm->LaManufa->Caption(), "Mainsguard");
   EXPECT_EQ(MainForm->LaMode->Caption(), "SIM-600S");
   EXPECT_EQ(MainForm->LaVersion->Caption(), "2.10");
@@ -99,14 +95,14 @@ TEST_F(StatusRefresh, ModeFollowsTypeAndVoltageCorrection) {
     Advance(3000);
     EXPECT_EQ(MainForm->LaUpsMode->Caption(), c.mode) << c.input;
   }
-  EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
+  EXPECT_FALSE(Recorded(laterParts.calls, "RaisePowerAlarm 1"));
 }
 
 TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown) {
   Connect();
   Settle();
   MainForm->Settings.SaveAuto = true;
-  MainForm->RecordedCalls.clear();
+  laterParts.calls.clear();
   MegaDataForm->TestTenSeconds();
   Advance(3000);
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
@@ -116,7 +112,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
   EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
-  EXPECT_EQ(MainForm->RecordedCalls,
+  EXPECT_EQ(laterParts.calls,
             (std::vector<std::string>{"RaisePowerAlarm 1", "StartUtilityFaultCountdown", "TiUPFaultTimer"}));
   EXPECT_TRUE(MainForm->ShUPSTA->Enabled());  // battery mode offers the beeper
 
@@ -125,7 +121,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
   Ups().SetMains(true);
   Advance(15000);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
-  EXPECT_TRUE(Recorded("RaisePowerAlarm 3"));
+  EXPECT_TRUE(Recorded(laterParts.calls, "RaisePowerAlarm 3"));
   EXPECT_EQ(MainForm->LaBTimeSec->Caption(), "00");
 }
 
@@ -136,22 +132,22 @@ TEST_F(StatusRefresh, BatteryLowAndFaultEventsAndTheirOrder) {
   FreezeProtocol();
   auto& r = *MegaDataForm;
   // Mains fails and the battery goes low in the same tick: kind 2 twice.
-  MainForm->RecordedCalls.clear();
+  laterParts.calls.clear();
   r.UtilityFail = 1;
   r.BatteryLow = 1;
   Tick();
-  EXPECT_EQ(MainForm->RecordedCalls,
+  EXPECT_EQ(laterParts.calls,
             (std::vector<std::string>{"RaisePowerAlarm 1", "RaisePowerAlarm 2", "StartUtilityFaultCountdown",
                                       "TiUPFaultTimer", "StartBatteryLowCountdown", "RaisePowerAlarm 2",
                                       "StartBatteryLowCountdown"}));
   EXPECT_EQ(MainForm->LaBatteryStatus->Caption(), "Empty");
   // The battery recovers; then the UPS reports a fault.
-  MainForm->RecordedCalls.clear();
+  laterParts.calls.clear();
   r.BatteryLow = 0;
   Tick();
   r.UpsFault = 1;
   Tick();
-  EXPECT_EQ(MainForm->RecordedCalls, (std::vector<std::string>{"RaisePowerAlarm 4", "RaisePowerAlarm 5"}));
+  EXPECT_EQ(laterParts.calls, (std::vector<std::string>{"RaisePowerAlarm 4", "RaisePowerAlarm 5"}));
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Fault");
   r.ShutdownActive = 1;
   Tick();
@@ -159,15 +155,15 @@ TEST_F(StatusRefresh, BatteryLowAndFaultEventsAndTheirOrder) {
   // A lost link stops both countdowns; the condition is reported anew on return.
   MainForm->TiUPFault->SetEnabled(true);
   MainForm->TiBatteryLow->SetEnabled(true);
-  MainForm->RecordedCalls.clear();
+  laterParts.calls.clear();
   r.UpsConnected = 0;
   Tick();
   EXPECT_FALSE(MainForm->TiUPFault->Enabled() || MainForm->TiBatteryLow->Enabled());
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Shutdown");  // pictures stay until the next connection
   r.UpsConnected = 1;
   Tick();
-  EXPECT_EQ(CountRecorded("RaisePowerAlarm 1"), 1);
-  EXPECT_EQ(CountRecorded("StartUtilityFaultCountdown"), 1);
+  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 1"), 1);
+  EXPECT_EQ(Count(laterParts.calls, "StartUtilityFaultCountdown"), 1);
 }
 
 TEST_F(StatusRefresh, CapacityIsHeldAfterSwitchingIntoAndOutOfBatteryMode) {
@@ -218,7 +214,8 @@ TEST_F(StatusRefresh, WithoutRatingsCapacityIsNaAndTheBarsFollowTheLoad) {
     const char* text;
     int segments;
   };
-  const LoadCase loads[] = {{0, "0", 1}, {9, "9", 1}, {10, "10", 2}, {99, "99", 10}, {100, "100", 11}, {130, "130", 11}};
+  const LoadCase loads[] = {{0, "0", 1},    {9, "9", 1},      {10, "10", 2},
+                            {99, "99", 10}, {100, "100", 11}, {130, "130", 11}};
   for (const auto& c : loads) {
     MegaDataForm->LoadPercent = c.load;
     Tick();
@@ -233,8 +230,13 @@ TEST(BatteryCapacity, TheLineFromEmptyToFull) {
     int percent;
   };
   const Case cases[] = {
-      {13.6, 10.0, 13.6, 100}, {11.8, 10.0, 13.6, 50}, {11.0, 10.0, 13.6, 28}, {23.6, 20.0, 27.2, 50},
-      {2.05, kOnLineCellEmpty, kOnLineCellFull, 64}, {9.0, 10.0, 13.6, 0}, {14.5, 10.0, 13.6, 100},
+      {13.6, 10.0, 13.6, 100},
+      {11.8, 10.0, 13.6, 50},
+      {11.0, 10.0, 13.6, 28},
+      {23.6, 20.0, 27.2, 50},
+      {2.05, kOnLineCellEmpty, kOnLineCellFull, 64},
+      {9.0, 10.0, 13.6, 0},
+      {14.5, 10.0, 13.6, 100},
   };
   for (const auto& c : cases) EXPECT_EQ(CapacityPercent(c.volts, c.empty, c.full), c.percent) << c.volts;
 }
@@ -257,9 +259,9 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   fs::rename(Picture("14.bmp"), Picture("14.bmp.away"));
   Ups().SetMains(false);
   Advance(3000);
-  EXPECT_EQ(MainForm->AcStatusState, 1);
+  EXPECT_EQ(MainForm->AcStatusState, AcState::Normal);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
-  EXPECT_FALSE(Recorded("RaisePowerAlarm 1"));
+  EXPECT_FALSE(Recorded(laterParts.calls, "RaisePowerAlarm 1"));
   ASSERT_GE(messages.messages.size(), 4u);  // one per tick since the change
   for (const auto& m : messages.messages) EXPECT_EQ(m, "Cannot open picture \"14.bmp\": the file does not exist");
   const auto before = messages.messages.size();
@@ -271,5 +273,5 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   Tick();
   EXPECT_EQ(messages.messages.size(), shown);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
-  EXPECT_EQ(CountRecorded("RaisePowerAlarm 1"), 1);
+  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 1"), 1);
 }

@@ -147,7 +147,7 @@ TEST_F(Transport, SendingWritesTheTextAndLogsItEvenOnAClosedPort) {
   // The first entry is the USB half's: this machine has no HID support.
   EXPECT_EQ(form->Memo1->Lines(),
             (std::vector<std::string>{"Load Library Faild", "12:00:00>Q1\r", "12:00:00>T\r", "12:00:00>I\r"}));
-  form->SetLinkKind(7);  // no such link: nothing at all
+  form->SetLinkKind(static_cast<LinkKind>(7));  // no such link: nothing at all
   form->SendQuery("F\r");
   EXPECT_EQ(form->Memo1->Count(), 4);
 }

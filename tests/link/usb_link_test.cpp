@@ -74,7 +74,7 @@ TEST_F(UsbLink, UpsPluggedInAtStartIsOpenAndAnsweredQueriesBecomeLines) {
   EXPECT_EQ(form->LaConnectedDevice->Caption(), "USB");
   EXPECT_EQ(form->UsbVendorId, 65536u);
 
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("Q1\r");
   EXPECT_EQ(ups->Receive(9), std::string("\x00\x51\x31\x0D\x0D\x00\x00\x00\x00", 9));
   EXPECT_EQ(Memo1().back(), "12:00:00>Q1\r");
@@ -113,7 +113,7 @@ TEST_F(UsbLink, UpsPluggedInAtStartIsOpenAndAnsweredQueriesBecomeLines) {
 TEST_F(UsbLink, TwoQueriesWithinTheReadDelayGetOneReadAfterTheFirst) {
   tree.Add(0, 0x0F03, 0x0001, ups->SlavePath());
   Start();
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("Q1\r");
   tp.Advance(200);
   form->SendQuery("Q1\r");
@@ -133,7 +133,7 @@ TEST_F(UsbLink, SearchesUseTheRememberedFilterUntilAConnectSucceeds) {
   PtyPair other;
   tree.Add(1, 0x0F03, 0x0001, other.SlavePath(), "HID_VERSION=0100\n");
 
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("I\r");  // the cleared filter matches no device
   EXPECT_EQ(Memo1().back(), "USB Device not detected");
   EXPECT_FALSE(form->TiReadUSB->Enabled());
@@ -175,7 +175,7 @@ TEST_F(UsbLink, AFailedWriteDropsTheDeviceAndTheNextQuerySearchesAgain) {
   tree.Add(0, 0x0F03, 0x0001, ups->SlavePath());
   Start();
   ASSERT_TRUE(form->ConnectUsb(0x0F03, 0x0001, 0));
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
 
   ups.reset();  // unplugged
   form->SendQuery("Q1\r");
@@ -201,7 +201,7 @@ TEST_F(UsbLink, AFailedWriteDropsTheDeviceAndTheNextQuerySearchesAgain) {
 TEST_F(UsbLink, AnUnansweredReadTimesOutAndDropsTheDevice) {
   tree.Add(0, 0x0F03, 0x0001, ups->SlavePath());
   Start();
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("Q1\r");
   ups->Receive(9);
   const auto before = std::chrono::steady_clock::now();
@@ -220,7 +220,7 @@ TEST_F(UsbLink, AnUnansweredReadTimesOutAndDropsTheDevice) {
 TEST_F(UsbLink, AFailedReadIsAnUndefinedErrorAndKeepsTheDevice) {
   tree.Add(0, 0x0F03, 0x0001, ups->SlavePath());
   Start();
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("Q1\r");
   ups->Receive(9);
   ups->CloseMaster();  // the device hangs up before answering
@@ -239,7 +239,7 @@ TEST_F(UsbLink, WithoutHidrawSupportOnlyTheSerialLinkWorks) {
   Start();
   EXPECT_EQ(Memo1(), (std::vector<std::string>{"Load Library Faild"}));
   EXPECT_FALSE(form->HidAvailable);
-  form->SetLinkKind(1);
+  form->SetLinkKind(LinkKind::UsbHid);
   form->SendQuery("Q1\r");
   EXPECT_EQ(Memo1().size(), 1u);
   EXPECT_FALSE(form->TiReadUSB->Enabled());

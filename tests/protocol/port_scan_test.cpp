@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <type_traits>
 
-#include "framework/exception.h"
 #include "tests/protocol/protocol_fixture.h"
 
 using namespace protocol_test;
@@ -53,7 +53,7 @@ TEST_F(ScanTest, NothingAttachedVisitsEveryLinkOncePerEightSecondPass) {
   std::vector<std::string> probes;  // port each probe went out on, with the time
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
     probes.push_back(std::to_string(Now()) + " " + request.substr(0, 1) + " " +
-                     (link.linkKind == 0 ? link.portName : "USB"));
+                     (link.linkKind == LinkKind::Serial ? link.portName : "USB"));
     return std::nullopt;
   };
   Start();
@@ -78,7 +78,8 @@ TEST_F(ScanTest, AWrongLengthGetsOneSecondProbeThenTheScanMovesOn) {
   std::vector<std::string> probes;
   link.responder = [&](const std::string&) -> std::optional<std::string> {
     probes.push_back(std::to_string(Now()) + " " + link.portName);
-    if (link.linkKind == 0 && link.portName == "COM2") return IdentityAnswer().substr(1);  // 38 characters
+    if (link.linkKind == LinkKind::Serial && link.portName == "COM2")
+      return IdentityAnswer().substr(1);  // 38 characters
     return std::nullopt;
   };
   Start();
@@ -94,8 +95,8 @@ TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
   bool usbAnswers = false;
   std::vector<std::string> probes;
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
-    probes.push_back(std::to_string(Now()) + (link.linkKind == 1 ? " USB" : " " + link.portName));
-    if (link.linkKind == 1 && usbAnswers) return AnswerTo(request);
+    probes.push_back(std::to_string(Now()) + (link.linkKind == LinkKind::UsbHid ? " USB" : " " + link.portName));
+    if (link.linkKind == LinkKind::UsbHid && usbAnswers) return AnswerTo(request);
     return std::nullopt;
   };
   Start();
@@ -107,7 +108,7 @@ TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
   AdvanceTo(20000);
   EXPECT_EQ(form->FoundLink, 5);
   EXPECT_EQ(form->LinkPhase, 2);
-  EXPECT_EQ(link.linkKind, 1);
+  EXPECT_EQ(link.linkKind, LinkKind::UsbHid);
   EXPECT_EQ(form->UpsConnected, 1);
 }
 
@@ -223,9 +224,9 @@ TEST_P(WrongLengthTest, OneMoreProbeOnTheSameLinkThenTheNextLink) {
   int answered = 0;
   std::vector<std::string> probes;
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
-    const std::string on = link.linkKind == 1 ? "USB" : link.portName;
+    const std::string on = link.linkKind == LinkKind::UsbHid ? "USB" : link.portName;
     if (form->LinkPhase == 1) probes.push_back(std::to_string(Now()) + " " + on);
-    const bool reachable = link.linkKind == 1 ? link.usbConnected : link.open;
+    const bool reachable = link.linkKind == LinkKind::UsbHid ? link.usbConnected : link.open;
     if (on != device || !reachable) return std::nullopt;
     if (answered++ == 0 || !row.secondAnswerRight) return IdentityAnswer().substr(1);  // 38 characters
     return AnswerTo(request);
@@ -274,9 +275,7 @@ TEST_F(ScanTest, RestartScanDropsTheLinkAndScansFromUsb) {
   EXPECT_EQ(form->UpsConnected, 1);
 }
 
-TEST(ProtocolWindowTest, DefaultConstructionNeedsTheTransportWindow) {
-  testing_support::TestPlatform platform;
-  EXPECT_THROW(TMegaDataForm form, framework::Exception);
-}
+// The protocol window is given the transport it talks through when it is made.
+static_assert(!std::is_default_constructible_v<TMegaDataForm>);
 
 }  // namespace

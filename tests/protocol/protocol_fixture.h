@@ -106,7 +106,7 @@ inline void ExpectConsistent(const TBaseDataForm& r) {
 
 // Virtual time, a fake link and the protocol window on it. The window is
 // made by Start() so that a test can script the link first. The protocol's
-// program-wide variables (poll count, scan state, filter histories) are never
+// program-wide variables (poll count, scan state) are never
 // reset, so each case relies on running in a process of its own, as ctest
 // runs them.
 class ProtocolTest : public ::testing::Test {
@@ -124,7 +124,7 @@ class ProtocolTest : public ::testing::Test {
   bool plugged = true;
   void UpsOn(const std::string& port) {
     link.responder = [this, port](const std::string& request) -> std::optional<std::string> {
-      if (!plugged || link.linkKind != 0 || !link.open || link.portName != port) return std::nullopt;
+      if (!plugged || link.linkKind != LinkKind::Serial || !link.open || link.portName != port) return std::nullopt;
       return AnswerTo(request);
     };
   }

@@ -235,7 +235,7 @@ TEST_P(BadAnswersTest, CycleRunsOnAndRecordStaysConsistent) {
   };
   bool pollingStarted = false;
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
-    if (link.linkKind != 0 || link.portName != "COM1") return std::nullopt;
+    if (link.linkKind != LinkKind::Serial || link.portName != "COM1") return std::nullopt;
     auto& queue = bad[request];
     if (!pollingStarted || queue.empty()) return AnswerTo(request);
     std::string line = queue.front();

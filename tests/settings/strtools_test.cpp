@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "framework/exception.h"
-#include "monitor/settings/strtools.h"
+#include "monitor/common/strtools.h"
 #include "tests/support/test_platform.h"
 
 using testing_support::TestPlatform;
@@ -79,8 +79,11 @@ TEST(Strtools, DotDecimalDigitsAndGeneralFormat) {
   EXPECT_FALSE(Strtools::IsAllDigits("-1"));
 
   const std::pair<double, const char*> formats[] = {
-      {2, "2"}, {2880, "2880"}, {0.5, "0.5"}, {230.0, "230"}, {49.9, "49.9"}, {0.1 + 0.2, "0.3"},
-      {-0.0, "0"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"}, {123456789012345678.0, "1.23456789012346E17"},
+      {2, "2"},           {2880, "2880"},
+      {0.5, "0.5"},       {230.0, "230"},
+      {49.9, "49.9"},     {0.1 + 0.2, "0.3"},
+      {-0.0, "0"},        {1e20, "1E20"},
+      {1.5e-7, "1.5E-7"}, {123456789012345678.0, "1.23456789012346E17"},
   };
   for (const auto& [value, text] : formats) EXPECT_EQ(Strtools::FormatGeneral(value), text) << value;
 }

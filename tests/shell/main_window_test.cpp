@@ -50,32 +50,58 @@ TEST(MainWindow, ControlsStandWhereTheDescriptionPutsThem) {
     bool visible;
   };
   const Place places[] = {
-      {"Image1", 0, 0, 640, 400, true},        {"Image3", 36, 0, 537, 20, true},
-      {"Image8", 593, 4, 16, 13, true},        {"Image9", 51, 23, 77, 13, true},
-      {"Image2", 137, 23, 77, 13, true},       {"Image4", 223, 23, 77, 13, true},
-      {"Image7", 307, 23, 77, 13, true},       {"LaPUPSInfo", 63, 23, 0, 0, true},
-      {"LaPUPSControl", 143, 23, 0, 0, true},  {"LaPSetting", 235, 23, 0, 0, true},
-      {"LaPHelp", 335, 23, 0, 0, true},        {"PaInfo", 31, 53, 291, 149, true},
-      {"PaUPSControl", 31, 53, 291, 149, false}, {"PaSetting", 31, 53, 291, 149, false},
-      {"PaHelp", 31, 53, 291, 149, false},     {"Image10", 0, 0, 292, 150, true},
-      {"PaSettingP1", 104, 44, 184, 104, true}, {"PaSettingP2", 104, 44, 184, 104, false},
-      {"PaSettingP3", 104, 44, 184, 104, false}, {"Image25", 0, 73, 49, 33, true},
-      {"Label2", 40, 219, 0, 0, true},         {"Label6", 130, 219, 0, 0, true},
-      {"Label7", 39, 285, 0, 0, true},         {"Label8", 133, 285, 0, 0, true},
-      {"ImUpsMode", 53, 238, 26, 26, false},   {"ImUpsStatus", 146, 238, 26, 26, false},
-      {"ImBatteryStatus", 53, 304, 26, 26, false}, {"ImACStatus", 146, 304, 26, 26, false},
-      {"LaUpsMode", 40, 262, 55, 0, true},     {"LaUpsStatus", 132, 262, 55, 0, true},
-      {"LaBatteryStatus", 40, 328, 55, 0, true}, {"LaACStatus", 132, 328, 55, 0, true},
-      {"ImBlockDia", 266, 230, 343, 150, true}, {"Image19", 276, 290, 0, 0, true},
-      {"Image20", 580, 290, 0, 0, true},       {"Image21", 570, 244, 0, 0, true},
-      {"SHBC1", 390, 125, 12, 2, false},       {"SHBC11", 555, 96, 12, 31, false},
-      {"SHUOL1", 390, 172, 12, 2, false},      {"SHUOL11", 555, 143, 12, 31, false},
-      {"Label4", 571, 115, 0, 0, true},        {"Label44", 592, 115, 0, 0, true},
-      {"Label5", 571, 162, 0, 0, true},        {"Label45", 592, 162, 0, 0, true},
-      {"Image5", 54, 361, 102, 8, true},       {"LaUPSConnect", 64, 368, 0, 0, true},
-      {"Image18", 489, 348, 120, 29, true},    {"LaBTimeHour", 539, 359, 0, 0, true},
-      {"LaBTimeMin", 563, 359, 0, 0, true},    {"LaBTimeSec", 587, 359, 0, 0, true},
-      {"ImUPSBeeper", 268, 6, 16, 16, true},   {"Edit1", 4, 4, 25, 22, false},
+      {"Image1", 0, 0, 640, 400, true},
+      {"Image3", 36, 0, 537, 20, true},
+      {"Image8", 593, 4, 16, 13, true},
+      {"Image9", 51, 23, 77, 13, true},
+      {"Image2", 137, 23, 77, 13, true},
+      {"Image4", 223, 23, 77, 13, true},
+      {"Image7", 307, 23, 77, 13, true},
+      {"LaPUPSInfo", 63, 23, 0, 0, true},
+      {"LaPUPSControl", 143, 23, 0, 0, true},
+      {"LaPSetting", 235, 23, 0, 0, true},
+      {"LaPHelp", 335, 23, 0, 0, true},
+      {"PaInfo", 31, 53, 291, 149, true},
+      {"PaUPSControl", 31, 53, 291, 149, false},
+      {"PaSetting", 31, 53, 291, 149, false},
+      {"PaHelp", 31, 53, 291, 149, false},
+      {"Image10", 0, 0, 292, 150, true},
+      {"PaSettingP1", 104, 44, 184, 104, true},
+      {"PaSettingP2", 104, 44, 184, 104, false},
+      {"PaSettingP3", 104, 44, 184, 104, false},
+      {"Image25", 0, 73, 49, 33, true},
+      {"Label2", 40, 219, 0, 0, true},
+      {"Label6", 130, 219, 0, 0, true},
+      {"Label7", 39, 285, 0, 0, true},
+      {"Label8", 133, 285, 0, 0, true},
+      {"ImUpsMode", 53, 238, 26, 26, false},
+      {"ImUpsStatus", 146, 238, 26, 26, false},
+      {"ImBatteryStatus", 53, 304, 26, 26, false},
+      {"ImACStatus", 146, 304, 26, 26, false},
+      {"LaUpsMode", 40, 262, 55, 0, true},
+      {"LaUpsStatus", 132, 262, 55, 0, true},
+      {"LaBatteryStatus", 40, 328, 55, 0, true},
+      {"LaACStatus", 132, 328, 55, 0, true},
+      {"ImBlockDia", 266, 230, 343, 150, true},
+      {"Image19", 276, 290, 0, 0, true},
+      {"Image20", 580, 290, 0, 0, true},
+      {"Image21", 570, 244, 0, 0, true},
+      {"SHBC1", 390, 125, 12, 2, false},
+      {"SHBC11", 555, 96, 12, 31, false},
+      {"SHUOL1", 390, 172, 12, 2, false},
+      {"SHUOL11", 555, 143, 12, 31, false},
+      {"Label4", 571, 115, 0, 0, true},
+      {"Label44", 592, 115, 0, 0, true},
+      {"Label5", 571, 162, 0, 0, true},
+      {"Label45", 592, 162, 0, 0, true},
+      {"Image5", 54, 361, 102, 8, true},
+      {"LaUPSConnect", 64, 368, 0, 0, true},
+      {"Image18", 489, 348, 120, 29, true},
+      {"LaBTimeHour", 539, 359, 0, 0, true},
+      {"LaBTimeMin", 563, 359, 0, 0, true},
+      {"LaBTimeSec", 587, 359, 0, 0, true},
+      {"ImUPSBeeper", 268, 6, 16, 16, true},
+      {"Edit1", 4, 4, 25, 22, false},
   };
   for (const auto& p : places) {
     auto* c = Find(p.name);
@@ -115,18 +141,30 @@ TEST(MainWindow, ColoursFontsAndDesignTexts) {
     int px;
   };
   const Text texts[] = {
-      {"LaPUPSInfo", "UPS Info", White, false, 11},    {"LaPUPSControl", "UPS Control", Grey100, false, 11},
-      {"LaPSetting", "Setting", Grey100, false, 11},   {"LaPHelp", "Help", Grey100, false, 11},
-      {"LaTitleInfo", "UPS Information", White, false, 11}, {"LaTitleControl", "Control UPS", White, false, 11},
-      {"LaTitleSetting", "Software Setting", White, false, 11}, {"LaTitleHelp", "HELP", White, false, 11},
-      {"Label2", "UPS Mode", White, true, 11},          {"Label6", "UPS Status", White, true, 11},
-      {"Label7", "Batt Status", White, true, 11},       {"Label8", "AC Status", White, true, 11},
-      {"LaUpsMode", "Normal", White, false, 11},        {"LaUpsStatus", "Normal", White, false, 11},
-      {"LaBatteryStatus", "Normal", White, false, 11},  {"LaACStatus", "Normal", White, false, 11},
-      {"Label4", "0", White, true, 13},                 {"Label44", "%", White, true, 13},
-      {"Label5", "0", White, true, 13},                 {"LaUPSConnect", "UPS Disconnect", White, true, 11},
-      {"LaBTimeHour", "00", White, true, 13},           {"LaBTimeMin", "02", White, true, 13},
-      {"LaBTimeSec", "00", White, true, 13},            {"Label1", "USB", Grey100, false, 11},
+      {"LaPUPSInfo", "UPS Info", White, false, 11},
+      {"LaPUPSControl", "UPS Control", Grey100, false, 11},
+      {"LaPSetting", "Setting", Grey100, false, 11},
+      {"LaPHelp", "Help", Grey100, false, 11},
+      {"LaTitleInfo", "UPS Information", White, false, 11},
+      {"LaTitleControl", "Control UPS", White, false, 11},
+      {"LaTitleSetting", "Software Setting", White, false, 11},
+      {"LaTitleHelp", "HELP", White, false, 11},
+      {"Label2", "UPS Mode", White, true, 11},
+      {"Label6", "UPS Status", White, true, 11},
+      {"Label7", "Batt Status", White, true, 11},
+      {"Label8", "AC Status", White, true, 11},
+      {"LaUpsMode", "Normal", White, false, 11},
+      {"LaUpsStatus", "Normal", White, false, 11},
+      {"LaBatteryStatus", "Normal", White, false, 11},
+      {"LaACStatus", "Normal", White, false, 11},
+      {"Label4", "0", White, true, 13},
+      {"Label44", "%", White, true, 13},
+      {"Label5", "0", White, true, 13},
+      {"LaUPSConnect", "UPS Disconnect", White, true, 11},
+      {"LaBTimeHour", "00", White, true, 13},
+      {"LaBTimeMin", "02", White, true, 13},
+      {"LaBTimeSec", "00", White, true, 13},
+      {"Label1", "USB", Grey100, false, 11},
   };
   for (const auto& t : texts) {
     auto* l = label(t.name);
@@ -142,7 +180,10 @@ TEST(MainWindow, ColoursFontsAndDesignTexts) {
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(MainForm->SHBC[i]->BrushColor(), capacity[i]);
     EXPECT_EQ(MainForm->SHBC[i]->PenColor(), framework::colors::Silver);
-    EXPECT_EQ(MainForm->SHUOL[i]->BrushColor(), i < 8 ? 0x00FF00u : i == 8 ? 0xFFFF80u : i == 9 ? 0xFF8040u : 0xFF0000u);
+    EXPECT_EQ(MainForm->SHUOL[i]->BrushColor(), i < 8    ? 0x00FF00u
+                                                : i == 8 ? 0xFFFF80u
+                                                : i == 9 ? 0xFF8040u
+                                                         : 0xFF0000u);
     EXPECT_EQ(MainForm->SHUOL[i]->PenColor(), i == 0 ? 0x00FF00u : framework::colors::Silver);
   }
   EXPECT_TRUE(MainForm->SBSettingP1->Down());
@@ -153,9 +194,9 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   ShellFixture f;
   ASSERT_TRUE(f.StartForms());
   TMainForm& m = *MainForm;
-  EXPECT_EQ(m.UpsModeState, 1);
-  EXPECT_EQ(m.AcStatusState, 1);
-  EXPECT_EQ(m.WindowsKind, 6);
+  EXPECT_EQ(m.UpsModeState, UpsMode::Normal);
+  EXPECT_EQ(m.AcStatusState, AcState::Normal);
+  EXPECT_EQ(m.WindowsKind, SystemKind::ShutdownWithPowerOff);
   EXPECT_EQ(m.OwnThreadId, f.platform.system.threadId);
   EXPECT_EQ(m.CurrentSettingsPage, 1);
   EXPECT_EQ(m.SaveNumber, 0);
@@ -171,16 +212,18 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   EXPECT_EQ(m.ImUPSBeeper->GetPicture().Width(), 16);  // its own picture until the UPS is on battery
   EXPECT_EQ(m.ImUPSBeeper->GetPicture().Height(), 16);
 
-  struct TimerSpec {
+  struct TimerSetting {
     framework::Timer* timer;
     int interval;
     bool enabled;
   };
-  const TimerSpec timers[] = {{m.TiInit, 100, true},        {m.TiGuage, 500, false},     {m.TiIconAnim, 500, false},
-                              {m.TiLinkAnim, 50, false},    {m.TiBackupTester, 500, false},
-                              {m.TiButtonLocker, 1000, true}, {m.TiUPFault, 330, false}, {m.TiBatteryLow, 330, false},
-                              {m.TiCloseApps, 2000, false}, {m.TiCloseKeyStroke, 3000, false}, {m.TiTerm, 1000, false},
-                              {m.TiCloseDelay, 1000, false}, {m.TiEnableForm, 1000, false}};
+  const TimerSetting timers[] = {{m.TiInit, 100, true},          {m.TiGuage, 500, false},
+                                 {m.TiIconAnim, 500, false},     {m.TiLinkAnim, 50, false},
+                                 {m.TiBackupTester, 500, false}, {m.TiButtonLocker, 1000, true},
+                                 {m.TiUPFault, 330, false},      {m.TiBatteryLow, 330, false},
+                                 {m.TiCloseApps, 2000, false},   {m.TiCloseKeyStroke, 3000, false},
+                                 {m.TiTerm, 1000, false},        {m.TiCloseDelay, 1000, false},
+                                 {m.TiEnableForm, 1000, false}};
   for (const auto& t : timers) {
     EXPECT_EQ(t.timer->Interval(), t.interval) << t.timer->Name();
     EXPECT_EQ(t.timer->Enabled(), t.enabled) << t.timer->Name();
@@ -190,16 +233,16 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
 TEST(MainWindow, TheSystemDecidesTheShutdownPathAndTheUsbChoice) {
   struct Case {
     platform::SystemVersion version;
-    int kind;
+    SystemKind kind;
     bool usb;
   };
   // A kernel's major number is no Windows version: 4.19 drives USB HID and
   // powers off like 6.1 does; only a system without both loses the USB choice.
-  const Case cases[] = {{{"Linux", 2, 6, true, false}, 5, false},
-                        {{"Linux", 4, 19, true, true}, 6, true},
-                        {{"Linux", 6, 1, true, true}, 6, true},
-                        {{"Linux", 6, 1, false, true}, 0, true},
-                        {{"Linux", 3, 2, false, false}, 0, true}};
+  const Case cases[] = {{{"Linux", 2, 6, true, false}, SystemKind::ShutdownWithoutPowerOff, false},
+                        {{"Linux", 4, 19, true, true}, SystemKind::ShutdownWithPowerOff, true},
+                        {{"Linux", 6, 1, true, true}, SystemKind::ShutdownWithPowerOff, true},
+                        {{"Linux", 6, 1, false, true}, SystemKind::LegacyHelper, true},
+                        {{"Linux", 3, 2, false, false}, SystemKind::LegacyHelper, true}};
   for (const auto& c : cases) {
     ShellFixture f;
     f.platform.system.version = c.version;
@@ -246,8 +289,8 @@ TEST(MainWindow, CountdownClockShowsHoursMinutesSeconds) {
     double seconds;
     const char *h, *m, *s;
   };
-  const Case cases[] = {{2880 * 60, "48", "00", "00"}, {-5, "00", "00", "00"},   {90, "00", "01", "30"},
-                        {120, "00", "02", "00"},       {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"},
+  const Case cases[] = {{2880 * 60, "48", "00", "00"},   {-5, "00", "00", "00"},        {90, "00", "01", "30"},
+                        {120, "00", "02", "00"},         {3599.9996, "01", "00", "00"}, {36000 + 61, "10", "01", "01"},
                         {86400 - 1e-7, "24", "00", "00"}};  // a hair short of a day carries too
   for (const auto& c : cases) {
     MainForm->ShowCountdownTime(c.seconds / 86400.0);

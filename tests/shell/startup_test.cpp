@@ -48,6 +48,8 @@ TEST(Startup, CreatesTheTenWindowsAndShowsOnlyTheMainWindow) {
                                      WarningDlg, AboutForm,    BatteryAdjForm, APCloseMsg};
   for (const auto* other : others) EXPECT_FALSE(other->Visible()) << other->Name();
   EXPECT_TRUE(f.messages.messages.empty());
+  // The protocol window was made with the transport window and listens to it.
+  EXPECT_TRUE(static_cast<bool>(TransForm->OnLineReceived));
 }
 
 namespace {
@@ -64,7 +66,8 @@ struct BrokenInstall {
 TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
   const BrokenInstall cases[] = {
       {"missing background", [](ShellFixture& f) { fs::remove(f.Picture("MainFrame.jpg")); },
-       [](ShellFixture&) { return std::string("Cannot open picture \"MainFrame.jpg\": the file does not exist"); }, true},
+       [](ShellFixture&) { return std::string("Cannot open picture \"MainFrame.jpg\": the file does not exist"); },
+       true},
       {"unreadable indicator", [](ShellFixture& f) { WriteFile(f.Picture("13.bmp"), "garbage"); },
        [](ShellFixture&) { return std::string("Cannot load picture \"13.bmp\": not a valid bitmap"); }, false},
       {"no pictures folder", [](ShellFixture& f) { fs::remove_all(f.Install("pictures")); },

@@ -30,8 +30,8 @@ FakeTransport::~FakeTransport() {
 
 void FakeTransport::Record(std::string what) const { calls.push_back({scheduler_.NowMs(), std::move(what)}); }
 
-void FakeTransport::SetLinkKind(int kind) {
-  Record("SetLinkKind " + std::to_string(kind));
+void FakeTransport::SetLinkKind(LinkKind kind) {
+  Record("SetLinkKind " + std::to_string(static_cast<int>(kind)));
   linkKind = kind;
 }
 

@@ -27,7 +27,7 @@ class FakeTransport : public UpsTransport {
     std::string what;  // "SendQuery I\r", "SetPortName COM2", "OpenLink", ...
   };
 
-  void SetLinkKind(int kind) override;
+  void SetLinkKind(LinkKind kind) override;
   void SetPortName(const std::string& name) override;
   void SetBaud(int bitsPerSecond) override;
   void OpenLink() override;
@@ -52,7 +52,7 @@ class FakeTransport : public UpsTransport {
 
   // Link state as the calls left it. Like the real port, the name does not
   // change while the port is open.
-  int linkKind = 0;
+  LinkKind linkKind = LinkKind::Serial;
   std::string portName;
   int baud = 0;
   bool open = false;

@@ -1,4 +1,4 @@
-#include "monitor/settings/strtools.h"
+#include "monitor/common/strtools.h"
 
 #include <cctype>
 #include <charconv>
