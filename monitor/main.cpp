@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "monitor/shell/startup.h"
+#include "monitor/forms/startup.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_window_system.h"
 

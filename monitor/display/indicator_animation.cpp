@@ -1,33 +1,47 @@
-// The two animations of the status area: the indicator blink frames and the
-// link light that sweeps while the UPS answers.
+#include "monitor/display/indicator_animation.h"
+
 #include <cstring>
 
-#include "monitor/shell/main_form.h"
+#include "framework/exception.h"
 
-void TMainForm::TiIconAnimTimer() {
-  if (Animation.BlinkPhase) {
-    // The slots are hidden: asking them to repaint changes nothing on screen.
-    for (auto* slot : {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus}) slot->Repaint();
-    Animation.BlinkPhase = false;
-    return;
-  }
-  Animation.BlinkPhase = true;
-  framework::Image* slots[] = {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus};
-  for (int i = 0; i < 4; ++i)
-    if (!BlinkFrames[i].Empty()) DrawOnSurface(slots[i]->Left(), slots[i]->Top(), &BlinkFrames[i]);
+namespace {
+constexpr int kFrameWidth = 102, kFrameHeight = 8;
+constexpr int kStepBytes = 4 * 3;  // the light moves four pixels a step
+}  // namespace
+
+void StatusAnimation::LoadLinkLight() {
+  LinkLightStrip.LoadFromFile("BarLight1.bmp");
+  // The light is copied out of the strip twenty times a second, rows of 102
+  // pixels from as far as pixel 92: a smaller strip is refused here.
+  if (LinkLightStrip.Width() < 194 || LinkLightStrip.Height() < kFrameHeight)
+    throw framework::Exception("Picture \"BarLight1.bmp\" is too small for the link light: it needs 194 by 8 pixels");
+  LinkLightFrame = framework::Picture::NewBitmap(kFrameWidth, kFrameHeight);
 }
 
-void TMainForm::TiLinkAnimTimer() {
-  if (Animation.LinkLightRising) {
-    if (++Animation.LinkLightPos > 22) Animation.LinkLightRising = false;
+void StatusAnimation::TiIconAnimTick() {
+  if (BlinkPhase) {
+    // The slots are hidden: asking them to repaint changes nothing on screen.
+    for (auto* slot : c_.indicatorImages) slot->Repaint();
+    BlinkPhase = false;
+    return;
+  }
+  BlinkPhase = true;
+  for (std::size_t i = 0; i < c_.indicatorImages.size(); ++i)
+    if (!blinkFrames_[i].Empty())
+      c_.window->DrawOnSurface(c_.indicatorImages[i]->Left(), c_.indicatorImages[i]->Top(), &blinkFrames_[i]);
+}
+
+void StatusAnimation::TiLinkAnimTick() {
+  if (LinkLightRising) {
+    if (++LinkLightPos > 22) LinkLightRising = false;
   } else {
-    if (--Animation.LinkLightPos <= 0) Animation.LinkLightRising = true;
+    if (--LinkLightPos <= 0) LinkLightRising = true;
   }
   // A window of the strip, copied row by row into the frame made at start-up:
   // nothing is allocated or loaded twenty times a second.
-  constexpr int kFrameBytes = 102 * 3;
-  const int offset = Animation.LinkLightPos * 12;
-  for (int row = 0; row < 8; ++row)
+  constexpr int kFrameBytes = kFrameWidth * 3;
+  const int offset = LinkLightPos * kStepBytes;
+  for (int row = 0; row < kFrameHeight; ++row)
     std::memcpy(LinkLightFrame.ScanLine(row), LinkLightStrip.ScanLine(row) + offset, kFrameBytes);
-  DrawOnSurface(Image5->Left(), Image5->Top(), &LinkLightFrame);
+  c_.window->DrawOnSurface(c_.Image5->Left(), c_.Image5->Top(), &LinkLightFrame);
 }

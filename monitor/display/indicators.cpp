@@ -1,10 +1,8 @@
-// The four status indicators: each code's icon, blink frame, text and block
-// diagram. Loads happen in that order, so a missing picture leaves the text
-// and the remembered code as they were.
+#include "monitor/display/indicators.h"
+
 #include <string>
 
 #include "framework/exception.h"
-#include "monitor/shell/main_form.h"
 
 namespace {
 
@@ -48,35 +46,34 @@ const IndicatorLook<Code>& Find(const IndicatorLook<Code> (&table)[N], Code code
 }
 
 template <class Code>
-void ShowIndicator(TMainForm& f, const IndicatorLook<Code>& look, framework::Image* slot, framework::Picture& blink,
-                   framework::Label* text, const char* diagram) {
+void ShowIndicator(const IndicatorLook<Code>& look, framework::Image* slot, framework::Picture& blink,
+                   framework::Label* text, framework::Image* diagramSlot, const char* diagram) {
   slot->LoadFromFile(look.icon);
   blink.LoadFromFile(look.blink);
   text->SetCaption(look.text);
-  if (diagram) f.ImBlockDia->LoadFromFile(diagram);
+  if (diagram) diagramSlot->LoadFromFile(diagram);
 }
 
 }  // namespace
 
-void TMainForm::ShowUpsMode(UpsMode code) {
+void StatusIndicators::ShowUpsMode(UpsMode code) {
   const auto& look = Find(kUpsMode, code, "UPS mode");
-  ShowIndicator(*this, look, ImUpsMode, BlinkFrames[0], LaUpsMode, look.diagram);
+  ShowIndicator(look, c_.ImUpsMode, BlinkFrames[0], c_.LaUpsMode, c_.ImBlockDia, look.diagram);
 }
 
-void TMainForm::ShowUpsStatus(UpsStatus code) {
+void StatusIndicators::ShowUpsStatus(UpsStatus code) {
   const auto& look = Find(kUpsStatus, code, "UPS status");
-  ShowIndicator(*this, look, ImUpsStatus, BlinkFrames[1], LaUpsStatus, look.diagram);
+  ShowIndicator(look, c_.ImUpsStatus, BlinkFrames[1], c_.LaUpsStatus, c_.ImBlockDia, look.diagram);
 }
 
-void TMainForm::ShowBatteryStatus(BatteryState code) {
+void StatusIndicators::ShowBatteryStatus(BatteryState code) {
   const auto& look = Find(kBattery, code, "battery status");
-  ShowIndicator(*this, look, ImBatteryStatus, BlinkFrames[2], LaBatteryStatus, look.diagram);
+  ShowIndicator(look, c_.ImBatteryStatus, BlinkFrames[2], c_.LaBatteryStatus, c_.ImBlockDia, look.diagram);
 }
 
-void TMainForm::ShowAcStatus(AcState code) {
+void StatusIndicators::ShowAcStatus(AcState code, UpsStatus current) {
   const auto& look = Find(kAc, code, "AC status");
-  // Power back during a battery test: the diagram shows the test again.
   const char* diagram =
-      code == AcState::Normal ? (UpsStatusState == UpsStatus::Testing ? "battery_test.jpg" : nullptr) : look.diagram;
-  ShowIndicator(*this, look, ImACStatus, BlinkFrames[3], LaACStatus, diagram);
+      code == AcState::Normal ? (current == UpsStatus::Testing ? "battery_test.jpg" : nullptr) : look.diagram;
+  ShowIndicator(look, c_.ImACStatus, BlinkFrames[3], c_.LaACStatus, c_.ImBlockDia, diagram);
 }

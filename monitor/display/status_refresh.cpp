@@ -1,156 +1,11 @@
-// The status refresh cycle: twice a second the UPS data record becomes what
-// the user sees, and each change of an indicator code is a power event.
+#include "monitor/display/status_refresh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "monitor/common/date_time.h"
 #include "monitor/common/strtools.h"
-#include "monitor/protocol/mega_data_form.h"
-#include "monitor/shell/main_form.h"
-
-void TMainForm::TiGuageTimer() {
-  const TMegaDataForm& ups = *MegaData;
-
-  if (!ups.UpsConnected) {
-    Image5->Show();
-    // The still bar takes the place of the light last painted over it.
-    ClearSurfaceAt(Image5->Left(), Image5->Top());
-    TiLinkAnim->SetEnabled(false);
-    LaUPSConnect->SetLeft(56);
-    LaUPSConnect->SetCaption("UPS Disconnected");
-    Refresh.LinkWasDown = true;
-    TiUPFault->SetEnabled(false);
-    TiBatteryLow->SetEnabled(false);
-    // The pictures stay until the next connection, which shows state 1 anew.
-    UpsModeState = UpsMode::Normal;
-    UpsStatusState = UpsStatus::Normal;
-    BatteryStatusState = BatteryState::Normal;
-    AcStatusState = AcState::Normal;
-    return;
-  }
-
-  if (Refresh.LinkWasDown) {
-    Refresh.LinkWasDown = false;
-    Settings.ComPort = ups.FoundLink;
-    const std::int32_t page = CurrentSettingsPage;
-    CurrentSettingsPage = 1;
-    BuSettingP1CancelClick();
-    CurrentSettingsPage = page;
-    ResetIndicators();
-    BuBatteryTestStopClick();
-    DischargeDisplayDelay = 3;
-    ChargeDisplayDelay = 5;
-  }
-
-  TiLinkAnim->SetEnabled(true);
-  LaUPSConnect->SetLeft(64);
-  LaUPSConnect->SetCaption("UPS Connected");
-  Image5->Hide();
-
-  // The four codes; later rules override earlier ones.
-  const AcState ac = ups.UtilityFail == 1 ? AcState::Abnormal : AcState::Normal;
-  const BatteryState battery = ups.BatteryLow ? BatteryState::Empty : BatteryState::Normal;
-  UpsStatus status = UpsStatus::Normal;
-  if (ups.TestInProgress == 1) status = UpsStatus::Testing;
-  if (ups.UpsFault == 1) status = UpsStatus::Fault;
-  if (ups.ShutdownActive == 1) status = UpsStatus::Shutdown;
-  UpsMode mode = ups.StandbyType ? UpsMode::Normal : UpsMode::Bypass;
-  if (ups.UtilityFail == 1 || ups.TestInProgress == 1) mode = UpsMode::Battery;
-  if (ups.BoostBuckActive == 1 && ups.InputVoltage > ups.RatedVoltage) mode = UpsMode::Buck;
-  if (ups.BoostBuckActive == 1 && ups.InputVoltage < ups.RatedVoltage) mode = UpsMode::Boost;
-
-  // Each code is remembered only after its pictures are shown, so a picture
-  // that fails to load is tried again on the next tick.
-  if (ac != AcStatusState) {
-    ShowAcStatus(ac);
-    if (ac == AcState::Abnormal) {
-      RaisePowerAlarm(PowerEvent::UtilityFailure);
-      if (battery == BatteryState::Empty) RaisePowerAlarm(PowerEvent::BatteryLow);
-      if (Settings.SaveAuto) {
-        StartUtilityFaultCountdown();
-        TiUPFaultTimer();
-        if (battery == BatteryState::Empty) StartBatteryLowCountdown();
-      }
-    } else {
-      RaisePowerAlarm(PowerEvent::PowerRestored);
-      TiUPFault->SetEnabled(false);
-      TiBatteryLow->SetEnabled(false);
-      ShowCountdownTime(MinutesToDays(Settings.UtilityFaultShutdownTime));
-    }
-    AcStatusState = ac;
-  }
-
-  if (battery != BatteryStatusState) {
-    ShowBatteryStatus(battery);
-    if (battery == BatteryState::Empty && ac == AcState::Abnormal) {
-      RaisePowerAlarm(PowerEvent::BatteryLow);
-      if (Settings.SaveAuto) StartBatteryLowCountdown();
-    } else if (battery == BatteryState::Normal) {
-      RaisePowerAlarm(PowerEvent::BatteryRecovered);
-    }
-    BatteryStatusState = battery;
-  }
-
-  if (mode != UpsModeState) {
-    ShowUpsMode(mode);
-    if (UpsModeState == UpsMode::Battery) {
-      BatteryModel.HoldCountdown = ChargeDisplayDelay;
-      DisableBeeperControl();
-    }
-    if (mode == UpsMode::Battery) {
-      BatteryModel.HoldCountdown = DischargeDisplayDelay;
-      EnableBeeperControl();
-    }
-    UpsModeState = mode;
-  }
-
-  if (status != UpsStatusState) {
-    ShowUpsStatus(status);
-    if (status != UpsStatus::Testing) ResetTestPanel();
-    if (status == UpsStatus::Fault) RaisePowerAlarm(PowerEvent::UpsFailure);
-    UpsStatusState = status;
-  }
-
-  // A test the UPS never reports undoes itself after about five seconds.
-  if (status != UpsStatus::Testing && TestRequested) {
-    if (TestWatchdogTicks-- <= 0) {
-      BuBatteryTestStopClick();
-      TestRequested = false;
-    }
-  }
-  if (status == UpsStatus::Testing) TestRequested = false;
-
-  if (UpsModeState == UpsMode::Battery && ups.BeeperOn != Refresh.LastBeeperBit) {
-    Refresh.LastBeeperBit = ups.BeeperOn;
-    ShowBeeperPicture(ups.BeeperOn != 0);
-  }
-
-  CapacityStep(mode);
-
-  Label5->SetCaption(Strtools::FormatGeneral(ups.LoadPercent));
-  ShowLoadBar(std::trunc(ups.LoadPercent));
-
-  LaManufa->SetCaption(ups.Manufacturer);
-  LaMode->SetCaption(ups.ModelName);
-  LaVersion->SetCaption(ups.Version);
-  LaUPSType->SetCaption(ups.UpsTypeText);
-  LaRFreq->SetCaption(Strtools::FormatGeneral(ups.RatedFrequency));
-  LaRVolt->SetCaption(Strtools::FormatGeneral(ups.RatedVoltage));
-  LaRCurr->SetCaption(Strtools::FormatGeneral(ups.RatedCurrent));
-  LaRBattV->SetCaption(Strtools::FormatGeneral(ups.RatedBatteryVoltage));
-}
-
-void TMainForm::ResetIndicators() {
-  UpsModeState = UpsMode::Normal;
-  UpsStatusState = UpsStatus::Normal;
-  BatteryStatusState = BatteryState::Normal;
-  AcStatusState = AcState::Normal;
-  ShowUpsMode(UpsModeState);
-  ShowUpsStatus(UpsStatusState);
-  ShowBatteryStatus(BatteryStatusState);
-  ShowAcStatus(AcStatusState);
-}
 
 namespace {
 
@@ -163,5 +18,144 @@ void ShowBar(const std::array<framework::Shape*, 11>& segments, double percent) 
 
 }  // namespace
 
-void TMainForm::ShowCapacityBar(double percent) { ShowBar(SHBC, percent); }
-void TMainForm::ShowLoadBar(double percent) { ShowBar(SHUOL, percent); }
+IndicatorCodes DecideIndicatorCodes(const TBaseDataForm& ups) {
+  IndicatorCodes codes;
+  codes.AcStatusState = ups.UtilityFail == 1 ? AcState::Abnormal : AcState::Normal;
+  codes.BatteryStatusState = ups.BatteryLow ? BatteryState::Empty : BatteryState::Normal;
+  if (ups.TestInProgress == 1) codes.UpsStatusState = UpsStatus::Testing;
+  if (ups.UpsFault == 1) codes.UpsStatusState = UpsStatus::Fault;
+  if (ups.ShutdownActive == 1) codes.UpsStatusState = UpsStatus::Shutdown;
+  codes.UpsModeState = ups.StandbyType ? UpsMode::Normal : UpsMode::Bypass;
+  if (ups.UtilityFail == 1 || ups.TestInProgress == 1) codes.UpsModeState = UpsMode::Battery;
+  if (ups.BoostBuckActive == 1 && ups.InputVoltage > ups.RatedVoltage) codes.UpsModeState = UpsMode::Buck;
+  if (ups.BoostBuckActive == 1 && ups.InputVoltage < ups.RatedVoltage) codes.UpsModeState = UpsMode::Boost;
+  return codes;
+}
+
+void StatusRefreshCycle::Tick(const TMegaDataForm& ups) {
+  if (!ups.UpsConnected) {
+    ShowLinkDown();
+    return;
+  }
+  if (LinkWasDown) LinkRestored(ups);
+
+  c_.TiLinkAnim->SetEnabled(true);
+  c_.LaUPSConnect->SetLeft(64);
+  c_.LaUPSConnect->SetCaption("UPS Connected");
+  c_.Image5->Hide();
+
+  const IndicatorCodes now = DecideIndicatorCodes(ups);
+  const AcState ac = now.AcStatusState;
+  const BatteryState battery = now.BatteryStatusState;
+  const UpsMode mode = now.UpsModeState;
+  const UpsStatus status = now.UpsStatusState;
+
+  if (ac != Codes.AcStatusState) {
+    indicators_.ShowAcStatus(ac, Codes.UpsStatusState);
+    if (ac == AcState::Abnormal) {
+      calls_.RaisePowerAlarm(PowerEvent::UtilityFailure);
+      if (battery == BatteryState::Empty) calls_.RaisePowerAlarm(PowerEvent::BatteryLow);
+      if (settings_.SaveAuto) {
+        calls_.StartUtilityFaultCountdown();
+        calls_.TiUPFaultTimer();
+        if (battery == BatteryState::Empty) calls_.StartBatteryLowCountdown();
+      }
+    } else {
+      calls_.RaisePowerAlarm(PowerEvent::PowerRestored);
+      c_.TiUPFault->SetEnabled(false);
+      c_.TiBatteryLow->SetEnabled(false);
+      calls_.ShowCountdownTime(MinutesToDays(settings_.UtilityFaultShutdownTime));
+    }
+    Codes.AcStatusState = ac;
+  }
+
+  if (battery != Codes.BatteryStatusState) {
+    indicators_.ShowBatteryStatus(battery);
+    if (battery == BatteryState::Empty && ac == AcState::Abnormal) {
+      calls_.RaisePowerAlarm(PowerEvent::BatteryLow);
+      if (settings_.SaveAuto) calls_.StartBatteryLowCountdown();
+    } else if (battery == BatteryState::Normal) {
+      calls_.RaisePowerAlarm(PowerEvent::BatteryRecovered);
+    }
+    Codes.BatteryStatusState = battery;
+  }
+
+  if (mode != Codes.UpsModeState) {
+    indicators_.ShowUpsMode(mode);
+    if (Codes.UpsModeState == UpsMode::Battery) {
+      capacity_.LeaveBatteryMode();
+      testPanel_.DisableBeeperControl();
+    }
+    if (mode == UpsMode::Battery) {
+      capacity_.EnterBatteryMode();
+      testPanel_.EnableBeeperControl();
+    }
+    Codes.UpsModeState = mode;
+  }
+
+  if (status != Codes.UpsStatusState) {
+    indicators_.ShowUpsStatus(status);
+    if (status != UpsStatus::Testing) testPanel_.Reset();
+    if (status == UpsStatus::Fault) calls_.RaisePowerAlarm(PowerEvent::UpsFailure);
+    Codes.UpsStatusState = status;
+  }
+
+  if (testPanel_.TestWatchdogTick(status)) calls_.BuBatteryTestStopClick();
+
+  if (Codes.UpsModeState == UpsMode::Battery && ups.BeeperOn != LastBeeperBit) {
+    LastBeeperBit = ups.BeeperOn;
+    testPanel_.ShowBeeperPicture(ups.BeeperOn != 0);
+  }
+
+  ShowCapacity(capacity_.Step(ups, mode));
+
+  c_.Label5->SetCaption(Strtools::FormatGeneral(ups.LoadPercent));
+  ShowBar(c_.SHUOL, std::trunc(ups.LoadPercent));
+
+  c_.LaManufa->SetCaption(ups.Manufacturer);
+  c_.LaMode->SetCaption(ups.ModelName);
+  c_.LaVersion->SetCaption(ups.Version);
+  c_.LaUPSType->SetCaption(ups.UpsTypeText);
+  c_.LaRFreq->SetCaption(Strtools::FormatGeneral(ups.RatedFrequency));
+  c_.LaRVolt->SetCaption(Strtools::FormatGeneral(ups.RatedVoltage));
+  c_.LaRCurr->SetCaption(Strtools::FormatGeneral(ups.RatedCurrent));
+  c_.LaRBattV->SetCaption(Strtools::FormatGeneral(ups.RatedBatteryVoltage));
+}
+
+void StatusRefreshCycle::ShowLinkDown() {
+  c_.Image5->Show();
+  // The still bar takes the place of the light last painted over it.
+  c_.window->ClearSurfaceAt(c_.Image5->Left(), c_.Image5->Top());
+  c_.TiLinkAnim->SetEnabled(false);
+  c_.LaUPSConnect->SetLeft(56);
+  c_.LaUPSConnect->SetCaption("UPS Disconnected");
+  LinkWasDown = true;
+  c_.TiUPFault->SetEnabled(false);
+  c_.TiBatteryLow->SetEnabled(false);
+  // The pictures stay until the next connection, which shows state 1 anew.
+  Codes = IndicatorCodes{};
+}
+
+void StatusRefreshCycle::LinkRestored(const TMegaDataForm& ups) {
+  LinkWasDown = false;
+  settings_.ComPort = ups.FoundLink;
+  calls_.ReloadLinkSettingsPage();
+  ResetIndicators();
+  calls_.BuBatteryTestStopClick();
+  capacity_.LinkRestored();
+}
+
+void StatusRefreshCycle::ResetIndicators() {
+  Codes = IndicatorCodes{};
+  indicators_.ShowUpsMode(Codes.UpsModeState);
+  indicators_.ShowUpsStatus(Codes.UpsStatusState);
+  indicators_.ShowBatteryStatus(Codes.BatteryStatusState);
+  indicators_.ShowAcStatus(Codes.AcStatusState, Codes.UpsStatusState);
+}
+
+void StatusRefreshCycle::ShowCapacity(const CapacityShown& shown) {
+  if (shown.hint) c_.TrayIcon1->SetHint(*shown.hint);
+  if (!shown.text) return;
+  c_.Label4->SetCaption(*shown.text);
+  ShowBar(c_.SHBC, shown.bar);
+}

@@ -6,6 +6,7 @@
 #include "monitor/link/ups_transport.h"
 #include "monitor/protocol/base_data_form.h"
 #include "monitor/protocol/spike_filter.h"
+#include "monitor/protocol/ups_commands.h"
 
 // Where the UPS was found (FoundLink), and the link choice of the settings
 // (ComPort): serial ports COM1 to COM4 are 1 to 4.
@@ -18,7 +19,7 @@ constexpr std::size_t kIdentityAnswerLength = 39;
 // The protocol window, never shown: finds the UPS (port scan), polls it once a
 // second (query cycle), parses its answers into the data record it inherits,
 // and sends its commands. It reaches the UPS only through UpsTransport.
-class TMegaDataForm : public TBaseDataForm {
+class TMegaDataForm : public TBaseDataForm, public UpsCommands {
  public:
   // Talks through the transport, which must outlive the window.
   explicit TMegaDataForm(UpsTransport& transport);
@@ -63,12 +64,12 @@ class TMegaDataForm : public TBaseDataForm {
   double SmoothLoad(double percent);
 
   // ---- Commands: queued, written on the next TiDelayWrite tick
-  void TestTenSeconds();
-  void TestMinutes(std::int32_t minutes);
-  void TestUntilLow();
-  void CancelTest();
-  void ToggleBeeper();
-  void ShutdownUps(double minutes);
+  void TestTenSeconds() override;
+  void TestMinutes(std::int32_t minutes) override;
+  void TestUntilLow() override;
+  void CancelTest() override;
+  void ToggleBeeper() override;
+  void ShutdownUps(double minutes) override;
   void QueueCommand(const std::string& text);
   void TiDelayWriteTimer();
   void FormDestroy();

@@ -7,16 +7,18 @@
 
 #include "framework/controls.h"
 #include "framework/form.h"
-#include "framework/picture.h"
 #include "framework/timer.h"
 #include "framework/tray_icon.h"
-#include "monitor/display/battery_capacity.h"
-#include "monitor/display/battery_test_panel.h"
-#include "monitor/display/status_codes.h"
-#include "monitor/display/status_refresh.h"
 #include "monitor/settings/settings.h"
 
 class TMegaDataForm;
+// The behaviours of the main window, each in its own subsystem folder.
+class StatusIndicators;
+class StatusAnimation;
+class BatteryCapacity;
+class UpsControlPanel;
+class StatusRefreshCycle;
+enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
 // while the main window is made.
@@ -35,11 +37,16 @@ class LaterPartsObserver {
   virtual void Called(const std::string& call) = 0;
 };
 
-// The monitor's one permanent window: a skinned, borderless 640 by 400 window
-// that owns the controls and almost all run-time state. Behaviours live in
-// their own classes and reach the controls through this window.
+// The monitor's one permanent window: a skinned, borderless 640 by 400 window.
+// It owns the controls, the state of its frame and one object for each
+// behaviour; a behaviour is given narrow views of the controls it drives, and
+// the handlers and operations below are thin calls into the behaviour that
+// owns them. A behaviour holds the behaviours it drives in its own folder and
+// reaches every other part through these operations, handed to it as calls
+// when it is made.
 class TMainForm : public framework::Form {
  public:
+  // The start-up order and the making of the behaviours: forms/main_form_composition.cpp.
   TMainForm();
   ~TMainForm() override;
 
@@ -104,7 +111,7 @@ class TMainForm : public framework::Form {
   framework::Timer *TiCloseApps = nullptr, *TiCloseKeyStroke = nullptr;
   framework::Timer *TiTerm = nullptr, *TiCloseDelay = nullptr, *TiEnableForm = nullptr;
 
-  // ---- State, by group
+  // ---- State of the frame
   // Dragging
   bool Dragging = false;
   std::int32_t DragStartX = 0, DragStartY = 0;
@@ -116,24 +123,12 @@ class TMainForm : public framework::Form {
   std::uint32_t OwnThreadId = 0;  // a process stands for a thread on this desktop
   // Link
   TMegaDataForm* MegaData = nullptr;  // taken on the first start-up tick
-  // Indicators
-  UpsMode UpsModeState = UpsMode::Normal;
-  UpsStatus UpsStatusState = UpsStatus::Normal;
-  BatteryState BatteryStatusState = BatteryState::Normal;
-  AcState AcStatusState = AcState::Normal;
-  framework::Picture LinkLightStrip;              // "BarLight1.bmp"
-  framework::Picture LinkLightFrame;              // 102 by 8, 24-bit
-  std::array<framework::Picture, 4> BlinkFrames;  // UPS mode, UPS status, battery, AC
-  // Beeper and battery test
-  framework::Picture BeeperOnPicture, BeeperOffPicture;
-  std::int32_t BeeperLockTicks = 0;
-  double TestStartTime = 0, TestElapsed = 0;
-  bool TestRequested = false;
-  std::int32_t TestWatchdogTicks = 0;
   // Settings
   SettingsGroup Settings;
   // Settings pages
   std::int32_t CurrentSettingsPage = 1;
+
+  // ---- State of parts still to come; each group moves into its part's behaviour
   // Countdowns
   double UtilityFaultStart = 0, BatteryLowStart = 0, RemainingTime = 0;
   // Closing applications
@@ -143,42 +138,39 @@ class TMainForm : public framework::Form {
   std::uint32_t TargetThreadId = 0;
   // Exit
   std::int32_t CloseDelay = 0;
-  // Battery model
-  std::int32_t DischargeDisplayDelay = 0, ChargeDisplayDelay = 0;
-  BatteryModelState BatteryModel;
-  // Status refresh cycle and animations
-  RefreshCycleState Refresh;
-  AnimationState Animation;
-  // Battery test panel
-  TestPanelState TestPanel;
-  // Hears the operations of parts still to come (see later_parts.cpp); none in the program.
+
+  // ---- Behaviours
+  std::unique_ptr<StatusIndicators> Indicators;   // display/indicators.h
+  std::unique_ptr<StatusAnimation> Animation;     // display/indicator_animation.h
+  std::unique_ptr<BatteryCapacity> BatteryModel;  // display/battery_capacity.h
+  std::unique_ptr<UpsControlPanel> TestPanel;     // display/battery_test_panel.h
+  std::unique_ptr<StatusRefreshCycle> Refresh;    // display/status_refresh.h
+  // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
-  // ---- Operations
+  // ---- Operations of the frame (shell/main_form.cpp)
   // Writes a span (days) into the countdown clock as hours, minutes, seconds.
   void ShowCountdownTime(double t);
   void LoadSettings();
   void SaveSettings();
-
-  // Indicator operations: show a code's pictures and text.
-  void ShowUpsMode(UpsMode code);
-  void ShowUpsStatus(UpsStatus code);
-  void ShowBatteryStatus(BatteryState code);
-  void ShowAcStatus(AcState code);
-
   // Minimizes the window to the notification area and remembers it.
   void MinimizeToTray();
+  // Settings page 1 shows the settings afresh, whatever page is shown.
+  void ReloadLinkSettingsPage();
 
-  // Status refresh cycle
+  // ---- Page tabs (shell/page_tabs.cpp)
+  void Image9Click();
+  void Image2Click();
+  void Image4Click();
+  void Image7Click();
+
+  // ---- Handlers and operations that call into a behaviour (forms/main_form_handlers.cpp)
+  void TiInitTimer();
+  void Image14DblClick();
+  // Status refresh cycle and animations
   void TiGuageTimer();
-  void ResetIndicators();
-  void ShowCapacityBar(double percent);
-  void ShowLoadBar(double percent);
   void TiIconAnimTimer();
   void TiLinkAnimTimer();
-  // Battery capacity: once per connected tick, with the mode code just derived.
-  void CapacityStep(UpsMode mode);
-
   // Battery test and beeper panel
   void RBTest10Click();
   void EdTNExit();
@@ -190,18 +182,8 @@ class TMainForm : public framework::Form {
   void TiBackupTesterTimer();
   void TiButtonLockerTimer();
   void ResetTestPanel();
-  void EnableBeeperControl();
-  void DisableBeeperControl();
-  void ShowBeeperPicture(bool on);
 
-  // Page tabs
-  void Image9Click();
-  void Image2Click();
-  void Image4Click();
-  void Image7Click();
-  void Image14DblClick();
-
-  // Operations of parts still to come: each reports its call to LaterParts until its part lands.
+  // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
   void RaisePowerAlarm(PowerEvent kind);
   void StartUtilityFaultCountdown();
   void TiUPFaultTimer();
@@ -210,9 +192,12 @@ class TMainForm : public framework::Form {
   void SBSettingP1Click();
   void SBSettingP2Click();
 
-  // ---- Handlers
-  void TiInitTimer();
-
  private:
-  void CreateControls();  // the window's description
+  void CreateControls();    // the window's description: forms/main_form_description.cpp
+  void CreateBehaviours();  // forms/main_form_composition.cpp
+  // Steps of the start-up order that concern the frame (shell/main_form.cpp).
+  void EnterPicturesFolder();
+  void DecideSystemKind();
+  void MakeSavesFolder();
+  void LoadFramePictures();
 };

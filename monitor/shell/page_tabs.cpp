@@ -1,6 +1,4 @@
 // The four page tabs over the background picture.
-#include "monitor/forms/forms.h"
-#include "monitor/link/trans_form.h"
 #include "monitor/shell/main_form.h"
 
 namespace {
@@ -31,6 +29,3 @@ void TMainForm::Image4Click() {
 }
 
 void TMainForm::Image7Click() { ShowPage(*this, PaHelp, LaPHelp); }
-
-// Nothing on screen marks this spot: the link window is for diagnosis.
-void TMainForm::Image14DblClick() { TransForm->Show(); }

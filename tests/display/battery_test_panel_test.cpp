@@ -39,10 +39,14 @@ TEST_F(BatteryTestPanel, TheMinutesFieldIsCheckedWithItsThreeMessages) {
   };
   // Text the number conversion rejects ("1.x") asks for numbers; text it
   // reads as 0 (plain letters) is below the limit.
-  const Case cases[] = {{"0", false, "Can not less then 1", "1"},   {"150", false, "Can not over 99", "99"},
-                        {"1.x", true, "Please enter numbers", "1"}, {"abc", true, "Can not less then 1", "1"},
-                        {"2.7", true, "", "2"},                     {"45", false, "", "45"},
-                        {"-3.0", true, "Can not less then 1", "1"}, {"1.5e3", false, "Can not over 99", "99"}};
+  const Case cases[] = {{"0", false, "Can not less then 1", "1"},
+                        {"150", false, "Can not over 99", "99"},
+                        {"1.x", true, "Please enter numbers", "1"},
+                        {"abc", true, "Can not less then 1", "1"},
+                        {"2.7", true, "", "2"},
+                        {"45", false, "", "45"},
+                        {"-3.0", true, "Can not less then 1", "1"},
+                        {"1.5e3", false, "Can not over 99", "99"}};
   for (const auto& c : cases) {
     messages.messages.clear();
     m.EdTN->SetText(c.typed);
@@ -88,7 +92,7 @@ TEST_F(BatteryTestPanel, ATenSecondTestTheUpsRunsIsClockedAndThePanelResets) {
     if (m.LaUpsStatus->Caption() == "Testing") {
       sawTesting = true;
       sawDiagram = sawDiagram || m.ImBlockDia->GetPicture().Pixel(100, 50) == testDiagram.Pixel(100, 50);
-      EXPECT_FALSE(m.TestRequested);
+      EXPECT_FALSE(m.TestPanel->TestRequested);
     }
   }
   EXPECT_TRUE(sawTesting);
@@ -115,9 +119,9 @@ TEST_F(BatteryTestPanel, ATestTheUpsIgnoresIsWithdrawnByTheWatchdog) {
   // Ten connected ticks go by; the eleventh withdraws the request.
   for (int i = 0; i < 10; ++i) Advance(500);
   EXPECT_TRUE(PanelRequested());
-  EXPECT_TRUE(m.TestRequested);
+  EXPECT_TRUE(m.TestPanel->TestRequested);
   Advance(500);
-  EXPECT_FALSE(m.TestRequested);
+  EXPECT_FALSE(m.TestPanel->TestRequested);
   EXPECT_TRUE(PanelIdle());
   Advance(1500);
   auto commands = Commands();
@@ -134,7 +138,7 @@ TEST_F(BatteryTestPanel, RunWhileDisconnectedWaitsForTheFirstConnectedTick) {
   Advance(20000);
   EXPECT_TRUE(PanelRequested());
   EXPECT_EQ(m.LaTestingTime->Caption(), "00:00:00");
-  EXPECT_TRUE(m.TestRequested);
+  EXPECT_TRUE(m.TestPanel->TestRequested);
 
   Plug();
   Connect();
@@ -180,12 +184,12 @@ TEST_F(BatteryTestPanel, TheBeeperButtonWorksOnBatteryAndLocksForFourSeconds) {
   Settle();
   auto& m = *MainForm;
   EXPECT_FALSE(m.ShUPSTA->Enabled());
-  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOffPicture.Pixel(8, 8));
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.TestPanel->BeeperOffPicture.Pixel(8, 8));
   Ups().SetMains(false);
   Advance(3000);
   ASSERT_TRUE(m.ShUPSTA->Enabled());
   EXPECT_TRUE(m.LaUPSBeeper->Enabled());
-  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOnPicture.Pixel(8, 8));
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.TestPanel->BeeperOnPicture.Pixel(8, 8));
 
   const auto before = Count(Commands(), "Q\r");
   m.ShUPSTAMouseDown();
@@ -200,7 +204,7 @@ TEST_F(BatteryTestPanel, TheBeeperButtonWorksOnBatteryAndLocksForFourSeconds) {
   EXPECT_EQ(m.ShUPSTA->BrushColor(), framework::colors::White);
   EXPECT_EQ(Count(Commands(), "Q\r") - before, 1);
   // The picture follows the UPS's flag, not the click.
-  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.BeeperOffPicture.Pixel(8, 8));
+  EXPECT_EQ(m.ImUPSBeeper->GetPicture().Pixel(8, 8), m.TestPanel->BeeperOffPicture.Pixel(8, 8));
 
   Ups().SetMains(true);
   Advance(3000);

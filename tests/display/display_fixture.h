@@ -6,10 +6,13 @@
 #include <string>
 
 #include "framework/application.h"
+#include "monitor/display/indicator_animation.h"
+#include "monitor/display/status_refresh.h"
+#include "monitor/display/ups_control_panel.h"
 #include "monitor/forms/forms.h"
+#include "monitor/forms/startup.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
-#include "monitor/shell/startup.h"
 #include "tests/support/simulated_ups.h"
 #include "tests/support/test_platform.h"
 

@@ -75,11 +75,11 @@ TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
   Connect();
   auto& m = *MainForm;
   std::vector<int> positions;
-  m.Animation.LinkLightPos = 0;
-  m.Animation.LinkLightRising = true;
+  m.Animation->LinkLightPos = 0;
+  m.Animation->LinkLightRising = true;
   for (int i = 0; i < 48; ++i) {
     m.TiLinkAnimTimer();
-    positions.push_back(m.Animation.LinkLightPos);
+    positions.push_back(m.Animation->LinkLightPos);
   }
   std::vector<int> expected;
   for (int p = 1; p <= 23; ++p) expected.push_back(p);
@@ -92,13 +92,13 @@ TEST_F(Rendering, TheLinkLightSweepsFromItsStripAndTheBlinkFramesArePainted) {
   QImage screen = m.Widget()->grab().toImage();
   for (int row = 0; row < 8; ++row)
     for (int x = 0; x < 102; x += 17) {
-      EXPECT_EQ(m.LinkLightFrame.Pixel(x, row), m.LinkLightStrip.Pixel(x + 2 * 4, row));
-      EXPECT_EQ(screen.pixel(54 + x, 361 + row) & 0xFFFFFF, m.LinkLightFrame.Pixel(x, row));
+      EXPECT_EQ(m.Animation->LinkLightFrame.Pixel(x, row), m.Animation->LinkLightStrip.Pixel(x + 2 * 4, row));
+      EXPECT_EQ(screen.pixel(54 + x, 361 + row) & 0xFFFFFF, m.Animation->LinkLightFrame.Pixel(x, row));
     }
 
   Ups().SetMains(false);
   Advance(3000);
-  m.Animation.BlinkPhase = false;
+  m.Animation->BlinkPhase = false;
   m.TiIconAnimTimer();
   screen = m.Widget()->grab().toImage();
   framework::Picture acBlink;

@@ -259,7 +259,7 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   fs::rename(Picture("14.bmp"), Picture("14.bmp.away"));
   Ups().SetMains(false);
   Advance(3000);
-  EXPECT_EQ(MainForm->AcStatusState, AcState::Normal);
+  EXPECT_EQ(MainForm->Refresh->Codes.AcStatusState, AcState::Normal);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
   EXPECT_FALSE(Recorded(laterParts.calls, "RaisePowerAlarm 1"));
   ASSERT_GE(messages.messages.size(), 4u);  // one per tick since the change

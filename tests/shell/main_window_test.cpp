@@ -5,6 +5,10 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "monitor/display/indicator_animation.h"
+#include "monitor/display/indicators.h"
+#include "monitor/display/status_refresh.h"
+#include "monitor/display/ups_control_panel.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
 #include "tests/shell/shell_fixture.h"
@@ -194,18 +198,18 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   ShellFixture f;
   ASSERT_TRUE(f.StartForms());
   TMainForm& m = *MainForm;
-  EXPECT_EQ(m.UpsModeState, UpsMode::Normal);
-  EXPECT_EQ(m.AcStatusState, AcState::Normal);
+  EXPECT_EQ(m.Refresh->Codes.UpsModeState, UpsMode::Normal);
+  EXPECT_EQ(m.Refresh->Codes.AcStatusState, AcState::Normal);
   EXPECT_EQ(m.WindowsKind, SystemKind::ShutdownWithPowerOff);
   EXPECT_EQ(m.OwnThreadId, f.platform.system.threadId);
   EXPECT_EQ(m.CurrentSettingsPage, 1);
   EXPECT_EQ(m.SaveNumber, 0);
-  EXPECT_FALSE(m.Dragging || m.TestRequested);
-  EXPECT_EQ(m.LinkLightFrame.Width(), 102);
-  EXPECT_EQ(m.LinkLightFrame.Height(), 8);
-  EXPECT_TRUE(m.LinkLightFrame.IsBitmap());
-  EXPECT_GE(m.LinkLightStrip.Width(), 194);
-  for (auto& frame : m.BlinkFrames) EXPECT_FALSE(frame.Empty());  // state-1 frames loaded
+  EXPECT_FALSE(m.Dragging || m.TestPanel->TestRequested);
+  EXPECT_EQ(m.Animation->LinkLightFrame.Width(), 102);
+  EXPECT_EQ(m.Animation->LinkLightFrame.Height(), 8);
+  EXPECT_TRUE(m.Animation->LinkLightFrame.IsBitmap());
+  EXPECT_GE(m.Animation->LinkLightStrip.Width(), 194);
+  for (auto& frame : m.Indicators->BlinkFrames) EXPECT_FALSE(frame.Empty());  // state-1 frames loaded
   EXPECT_FALSE(m.ImBlockDia->GetPicture().Empty());
   EXPECT_EQ(m.MegaData, nullptr);  // taken on the first start-up tick
   EXPECT_TRUE(m.ShSUSB1->Visible());

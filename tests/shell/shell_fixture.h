@@ -5,7 +5,7 @@
 
 #include "framework/application.h"
 #include "monitor/forms/forms.h"
-#include "monitor/shell/startup.h"
+#include "monitor/forms/startup.h"
 #include "tests/support/test_platform.h"
 
 // A copy of the installation folder as the current folder, virtual time and
@@ -28,7 +28,9 @@ class ShellFixture {
     return ok;
   }
 
-  std::string Install(const std::string& name = "") const { return name.empty() ? install_.path() : install_.file(name); }
+  std::string Install(const std::string& name = "") const {
+    return name.empty() ? install_.path() : install_.file(name);
+  }
   std::string Picture(const std::string& name) const { return install_.file("pictures/" + name); }
 
   testing_support::TestPlatform platform;

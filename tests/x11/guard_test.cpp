@@ -8,8 +8,8 @@
 
 #include "framework/application.h"
 #include "monitor/forms/forms.h"
+#include "monitor/forms/startup.h"
 #include "monitor/shell/main_form.h"
-#include "monitor/shell/startup.h"
 #include "platform/linux/x11_window_system.h"
 #include "tests/support/process.h"
 #include "tests/support/test_platform.h"
@@ -102,14 +102,12 @@ TEST(StartupGuard, ASecondProgramRefusesAndTheFirstRunsOn) {
 
   // The program reads no command line: the toolkit's own options are ignored too.
   ChildProcess first({program, "-platform", "offscreen"}, install.path(), env);
-  ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000))
-      << first.Stderr();
+  ASSERT_TRUE(WaitUntil([&] { return x11.FindTopLevelWindow("MainsguardRunning") != 0; }, 15000)) << first.Stderr();
   const auto firstWindow = x11.FindTopLevelWindow("MainsguardRunning");
 
   ChildProcess second({program}, install.path(), env);
   // The refusal waits in its message box until the user closes it.
-  ASSERT_TRUE(WaitUntil([&] { return FindShownWindowOf("Mainsguard", second.pid()) != 0; }, 15000))
-      << second.Stderr();
+  ASSERT_TRUE(WaitUntil([&] { return FindShownWindowOf("Mainsguard", second.pid()) != 0; }, 15000)) << second.Stderr();
   EXPECT_TRUE(second.Running());
   SendDeleteWindow(FindShownWindowOf("Mainsguard", second.pid()));
   EXPECT_EQ(second.Wait(10000), std::optional<int>(0));

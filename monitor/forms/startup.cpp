@@ -1,9 +1,8 @@
-#include "monitor/shell/startup.h"
+#include "monitor/forms/startup.h"
 
 #include <exception>
 
 #include "framework/application.h"
-#include "framework/message_box.h"
 #include "monitor/display/battery_adj_form.h"
 #include "monitor/forms/forms.h"
 #include "monitor/link/trans_form.h"
@@ -14,19 +13,6 @@
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/save_files_msg.h"
 #include "monitor/shutdown/warning_dlg.h"
-#include "platform/services.h"
-#include "platform/window_system.h"
-
-bool StartupRefused() {
-  // All three are looked up before any is tested.
-  auto& windows = platform::windows();
-  const bool found[] = {windows.FindTopLevelWindow("Mainsguard31") != 0,
-                        windows.FindTopLevelWindow("Mainsguard20") != 0,
-                        windows.FindTopLevelWindow("MainsguardRunning") != 0};
-  if (!(found[0] || found[1] || found[2])) return false;
-  framework::MessageBox::Show("Can't Mutilplite Load Mainsguard");
-  return true;
-}
 
 void CreateForms(framework::Application& app) {
   app.CreateForm(MainForm);

@@ -1,12 +1,9 @@
 #pragma once
+#include "monitor/shell/instance_guard.h"
 
 namespace framework {
 class Application;
 }
-
-// True, after telling the user, when a window with one of the guarded titles
-// exists: "Mainsguard31", "Mainsguard20" or "MainsguardRunning".
-bool StartupRefused();
 
 // Creates the ten windows in their fixed order. An error escapes; the forms
 // made so far are destroyed with the application.

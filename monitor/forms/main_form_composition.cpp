@@ -1,0 +1,88 @@
+// The main window put together: its behaviours made and given their views of
+// the controls, and the start-up order of the window.
+#include "monitor/display/battery_capacity.h"
+#include "monitor/display/indicator_animation.h"
+#include "monitor/display/indicators.h"
+#include "monitor/display/status_refresh.h"
+#include "monitor/display/ups_control_panel.h"
+#include "monitor/shell/main_form.h"
+#include "platform/services.h"
+#include "platform/system_info.h"
+
+TMainForm::TMainForm() : framework::Form("MainForm") {
+  // 1. The window and its controls from the description, and its behaviours.
+  CreateControls();
+  CreateBehaviours();
+
+  // 2. Times, texts and the drag flag start clear.
+  UtilityFaultStart = BatteryLowStart = RemainingTime = 0;
+  AppTitle.clear();
+  Dragging = false;
+
+  // 3, 4.
+  EnterPicturesFolder();
+  DecideSystemKind();
+
+  // 6. The link light strip and its frame (the blink frames start empty).
+  Animation->LoadLinkLight();
+
+  // 7, 8. The indicators in state 1, with their pictures.
+  Refresh->ResetIndicators();
+
+  // 9.
+  TestPanel->LoadBeeperPictures();
+
+  // 10.
+  LoadSettings();
+
+  // 11.
+  OwnThreadId = platform::system().CurrentThreadId();
+
+  // 12.
+  MakeSavesFolder();
+
+  // 13.
+  SaveNumber = 0;
+  AppList.clear();
+  SavedFileNames.clear();
+  CurrentSettingsPage = 1;
+
+  // 14. The title that the single-instance guard and the instance closer look for.
+  SetCaption("MainsguardRunning");
+
+  // 15.
+  LoadFramePictures();
+
+  // 16.
+  SetRoundedRegion(50, 50);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateBehaviours() {
+  Indicators = std::make_unique<StatusIndicators>(StatusIndicators::Controls{ImUpsMode, ImUpsStatus, ImBatteryStatus,
+                                                                             ImACStatus, LaUpsMode, LaUpsStatus,
+                                                                             LaBatteryStatus, LaACStatus, ImBlockDia});
+  Animation = std::make_unique<StatusAnimation>(
+      StatusAnimation::Controls{this, {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus}, Image5},
+      Indicators->BlinkFrames);
+  BatteryModel = std::make_unique<BatteryCapacity>();
+  TestPanel = std::make_unique<UpsControlPanel>(
+      UpsControlPanel::Controls{RBTest10, RBTestN, RBTestL, EdTN, BuBatteryTestRun, BuBatteryTestStop, LaTestingTime,
+                                TiBackupTester, ShUPSTA, LaUPSBeeper, ImUPSBeeper},
+      platform::clock());
+  Refresh = std::make_unique<StatusRefreshCycle>(
+      StatusRefreshCycle::Controls{this, Image5, LaUPSConnect, TiLinkAnim, TiUPFault, TiBatteryLow, Label4, SHBC,
+                                   TrayIcon1.get(), Label5, SHUOL, LaManufa, LaMode, LaVersion, LaUPSType, LaRFreq,
+                                   LaRVolt, LaRCurr, LaRBattV},
+      StatusRefreshCycle::Calls{
+          .RaisePowerAlarm = [this](PowerEvent kind) { RaisePowerAlarm(kind); },
+          .StartUtilityFaultCountdown = [this] { StartUtilityFaultCountdown(); },
+          .TiUPFaultTimer = [this] { TiUPFaultTimer(); },
+          .StartBatteryLowCountdown = [this] { StartBatteryLowCountdown(); },
+          .ShowCountdownTime = [this](double days) { ShowCountdownTime(days); },
+          .ReloadLinkSettingsPage = [this] { ReloadLinkSettingsPage(); },
+          .BuBatteryTestStopClick = [this] { BuBatteryTestStopClick(); },
+      },
+      Settings, *Indicators, *BatteryModel, *TestPanel);
+}

@@ -1,0 +1,44 @@
+// The main window's handlers, named as its description names them, and the
+// operations other parts call: each hands the work to the behaviour that owns
+// its rules, with what that behaviour needs from the rest of the program.
+#include "monitor/display/indicator_animation.h"
+#include "monitor/display/status_refresh.h"
+#include "monitor/display/ups_control_panel.h"
+#include "monitor/forms/forms.h"
+#include "monitor/link/trans_form.h"
+#include "monitor/protocol/mega_data_form.h"
+#include "monitor/shell/main_form.h"
+
+// ---- Start-up and the frame
+
+void TMainForm::TiInitTimer() {
+  MegaData = MegaDataForm;
+  TiInit->SetEnabled(false);
+  TiIconAnim->SetEnabled(true);
+  TiGuage->SetEnabled(true);
+  if (Settings.ShowMinimize) MinimizeToTray();
+}
+
+// Nothing on screen marks this spot: the link window is for diagnosis.
+void TMainForm::Image14DblClick() { TransForm->Show(); }
+
+// ---- Status refresh cycle and animations
+
+void TMainForm::TiGuageTimer() { Refresh->Tick(*MegaData); }
+void TMainForm::TiIconAnimTimer() { Animation->TiIconAnimTick(); }
+void TMainForm::TiLinkAnimTimer() { Animation->TiLinkAnimTick(); }
+
+// ---- Battery test and beeper panel
+
+void TMainForm::RBTest10Click() { TestPanel->ChooseTest(); }
+void TMainForm::EdTNExit() { TestPanel->CheckMinutes(); }
+void TMainForm::EdTNKeyPress(char& key) { TestPanel->MinutesKeyPress(key); }
+void TMainForm::BuBatteryTestRunClick() { TestPanel->Run(*MegaData); }
+void TMainForm::BuBatteryTestStopClick() {
+  TestPanel->Stop(*MegaData, Refresh->Codes.UpsStatusState, Refresh->Codes.UpsModeState);
+}
+void TMainForm::ShUPSTAMouseDown() { TestPanel->BeeperMouseDown(); }
+void TMainForm::ShUPSTAMouseUp() { TestPanel->BeeperMouseUp(*MegaData); }
+void TMainForm::TiBackupTesterTimer() { TestPanel->TiBackupTesterTick(Refresh->Codes.UpsStatusState); }
+void TMainForm::TiButtonLockerTimer() { TestPanel->TiButtonLockerTick(); }
+void TMainForm::ResetTestPanel() { TestPanel->Reset(); }

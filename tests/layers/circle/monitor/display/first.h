@@ -1,0 +1,2 @@
+#pragma once
+#include "monitor/display/second.h"
