@@ -26,10 +26,14 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   ~TMegaDataForm() override;
 
   // ---- Protocol state
-  std::int32_t QueryStep = 1;    // next poll: 1 identity "I", 2 ratings "F", 3 status "Q1"
+  // The next poll: identity "I", ratings "F" or status "Q1".
+  enum class Query : std::int32_t { Identity = 1, Ratings = 2, Status = 3 };
+  Query QueryStep = Query::Identity;
   std::int32_t MissedPolls = 0;  // polls sent since the last answer while polling
   std::string PortName = "COM1";
-  std::int32_t LinkPhase = 1;      // 1 probing (the scan owns the link), 2 polling
+  // Probing: the port scan owns the link; polling: the query cycle does.
+  enum class Phase : std::int32_t { Probing = 1, Polling = 2 };
+  Phase LinkPhase = Phase::Probing;
   std::uint8_t ProbeValid = 0;     // the last probe answer had the identity length
   std::uint8_t ProbeAnswered = 0;  // something arrived since the last probe
   std::string PendingCommand;

@@ -14,13 +14,13 @@ constexpr std::uint32_t AnyVersion = 0;
 }  // namespace
 
 void TMegaDataForm::InitLink() {
-  QueryStep = 1;
+  QueryStep = Query::Identity;
   transport_.SetLinkKind(LinkKind::UsbHid);
   transport_.SetPortName(PortName);
   transport_.SetBaud(2400);
   transport_.OpenLink();
   MissedPolls = 0;
-  LinkPhase = 1;
+  LinkPhase = Phase::Probing;
   ProbeValid = 0;
   FoundLink = kNoLink;
 }
@@ -28,19 +28,19 @@ void TMegaDataForm::InitLink() {
 void TMegaDataForm::SelectSerialPort(std::int32_t n) {
   TiQueryCom->SetEnabled(false);
   transport_.CloseLink();
-  QueryStep = 1;
+  QueryStep = Query::Identity;
   if (n >= 1 && n <= 4) PortName = "COM" + std::to_string(n);
   transport_.SetLinkKind(LinkKind::Serial);
   transport_.SetPortName(PortName);
   transport_.OpenLink();
-  if (LinkPhase == 2) TiQueryCom->SetEnabled(true);
+  if (LinkPhase == Phase::Polling) TiQueryCom->SetEnabled(true);
 }
 
 void TMegaDataForm::RestartScan() {
   // 3, so that a poll tick before the scan has found the UPS (after a
   // delayed command write) declares the link lost at once.
   MissedPolls = 3;
-  QueryStep = 1;
+  QueryStep = Query::Identity;
   UpsConnected = 0;
   TiQueryCom->SetEnabled(false);
   TiPortScan->SetEnabled(true);
@@ -48,31 +48,31 @@ void TMegaDataForm::RestartScan() {
 }
 
 void TMegaDataForm::ReceiveLine(const std::string& line) {
-  if (LinkPhase == 1) {
+  if (LinkPhase == Phase::Probing) {
     // A probe answer is judged by its length alone.
     ProbeValid = line.size() == kIdentityAnswerLength ? 1 : 0;
     ProbeAnswered = 1;
     return;
   }
-  if (LinkPhase != 2) return;
+  if (LinkPhase != Phase::Polling) return;
   // Any answer moves the cycle on; a malformed one only leaves its fields.
   switch (QueryStep) {
-    case 1:
+    case Query::Identity:
       ParseIdentity(line);
-      QueryStep = StatusPollCount == 10 ? 3 : 2;
+      QueryStep = StatusPollCount == 10 ? Query::Status : Query::Ratings;
       break;
-    case 2:
+    case Query::Ratings:
       ParseRatings(line);
-      QueryStep = 3;
+      QueryStep = Query::Status;
       break;
-    case 3:
+    case Query::Status:
       ParseStatus(line);
       UpsConnected = 1;
       ++StatusPollCount;
-      if (StatusPollCount == 10) QueryStep = 1;
+      if (StatusPollCount == 10) QueryStep = Query::Identity;
       if (StatusPollCount == 20) {
         StatusPollCount = 0;
-        QueryStep = 2;
+        QueryStep = Query::Ratings;
       }
       break;
   }
@@ -100,13 +100,13 @@ void TMegaDataForm::TiPortScanTimer() {
   switch (ScanState) {
     case 1:  // USB: is a device there?
       ProbeAnswered = 0;
-      LinkPhase = 1;
+      LinkPhase = Phase::Probing;
       ScanState =
           transport_.UsbConnected() || transport_.ConnectUsb(kUpsUsbVendorId, kUpsUsbProductId, AnyVersion) ? 2 : 3;
       break;
     case 2:
       transport_.SetLinkKind(LinkKind::UsbHid);
-      LinkPhase = 1;
+      LinkPhase = Phase::Probing;
       Probe();
       UsbProbeRetries = 3;
       ScanState = 3;
@@ -132,7 +132,7 @@ void TMegaDataForm::TiPortScanTimer() {
     case 5:  // serial: first probe on COM1
       transport_.SetLinkKind(LinkKind::Serial);
       SelectSerialPort(1);
-      LinkPhase = 1;
+      LinkPhase = Phase::Probing;
       Probe();
       ScanState = 6;
       break;
@@ -175,7 +175,7 @@ void TMegaDataForm::TiPortScanTimer() {
       TiPortScan->SetEnabled(false);
       TiQueryCom->SetEnabled(true);
       MissedPolls = 0;
-      LinkPhase = 2;
+      LinkPhase = Phase::Polling;
       ScanState = 1;
       // A quiet second before the first poll. The thread is blocked meanwhile:
       // lines that arrive are handled afterwards, as poll answers.
@@ -189,20 +189,20 @@ void TMegaDataForm::TiPortScanTimer() {
 void TMegaDataForm::TiQueryComTimer() {
   const std::int32_t missed = MissedPolls++;
   if (missed >= 2) {  // third tick without an answer: the link is lost
-    QueryStep = 1;
+    QueryStep = Query::Identity;
     UpsConnected = 0;
     TiQueryCom->SetEnabled(false);
     TiPortScan->SetEnabled(true);
     FoundLink = kNoLink;
   }
   switch (QueryStep) {
-    case 1:
+    case Query::Identity:
       transport_.SendQuery("I\r");
       break;
-    case 2:
+    case Query::Ratings:
       transport_.SendQuery("F\r");
       break;
-    case 3:
+    case Query::Status:
       transport_.SendQuery("Q1\r");
       break;
   }

@@ -23,7 +23,7 @@ TEST_F(ScanTest, FromStartAUpsOnCom1IsFoundAndPolledInTheIdentityRatingsStatusRh
 
   AdvanceTo(8299);  // probe at 3 s, found at 4 s, hand-over 5-6 s, polls I 6 s, F 7 s, Q1 8 s
   EXPECT_EQ(form->FoundLink, 1);
-  EXPECT_EQ(form->LinkPhase, 2);
+  EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Polling);
   EXPECT_EQ(platform.clock.sleeps, std::vector<int>{1000});
   EXPECT_EQ(form->Manufacturer, "MEGATEC");
   EXPECT_DOUBLE_EQ(form->BatteryFullVoltage, 13.6);
@@ -87,7 +87,7 @@ TEST_F(ScanTest, AWrongLengthGetsOneSecondProbeThenTheScanMovesOn) {
   EXPECT_EQ(probes, (std::vector<std::string>{"3000 COM1", "4000 COM2", "5000 COM2", "6000 COM3", "7000 COM4"}));
   EXPECT_EQ(ScanState, 3) << "the next pass began at 9 s";
   EXPECT_EQ(form->FoundLink, 0);
-  EXPECT_EQ(form->LinkPhase, 1);
+  EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Probing);
 }
 
 TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
@@ -107,7 +107,7 @@ TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
   usbAnswers = true;
   AdvanceTo(20000);
   EXPECT_EQ(form->FoundLink, 5);
-  EXPECT_EQ(form->LinkPhase, 2);
+  EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Polling);
   EXPECT_EQ(link.linkKind, LinkKind::UsbHid);
   EXPECT_EQ(form->UpsConnected, 1);
 }
@@ -135,7 +135,7 @@ TEST_F(ScanTest, UnpluggedWhilePollingTheThirdTickDeclaresTheLinkLost) {
   const auto usb = link.CallsOf("ConnectUsb");
   EXPECT_EQ(usb.back().atMs, 13000) << "the scan's next tick runs state 1";
   EXPECT_EQ(ScanState, 3);
-  EXPECT_EQ(form->LinkPhase, 1);
+  EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Probing);
   EXPECT_TRUE(QueriesFrom(12001).empty());
 }
 
@@ -183,7 +183,7 @@ TEST_P(PortSwitchTest, ChoosingAnotherPortWhilePollingPollsThereUntilTheLinkIsLo
   ASSERT_EQ(form->MissedPolls, row.missedAtSwitch);
   form->SelectSerialPort(3);
   EXPECT_EQ(link.portName, "COM3");
-  EXPECT_EQ(form->QueryStep, 1);
+  EXPECT_EQ(form->QueryStep, TMegaDataForm::Query::Identity);
   std::vector<std::string> ports;
   for (const auto& call : link.calls)
     if (call.atMs == row.switchAt) ports.push_back(call.what);
@@ -225,7 +225,7 @@ TEST_P(WrongLengthTest, OneMoreProbeOnTheSameLinkThenTheNextLink) {
   std::vector<std::string> probes;
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
     const std::string on = link.linkKind == LinkKind::UsbHid ? "USB" : link.portName;
-    if (form->LinkPhase == 1) probes.push_back(std::to_string(Now()) + " " + on);
+    if (form->LinkPhase == TMegaDataForm::Phase::Probing) probes.push_back(std::to_string(Now()) + " " + on);
     const bool reachable = link.linkKind == LinkKind::UsbHid ? link.usbConnected : link.open;
     if (on != device || !reachable) return std::nullopt;
     if (answered++ == 0 || !row.secondAnswerRight) return IdentityAnswer().substr(1);  // 38 characters

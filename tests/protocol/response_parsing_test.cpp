@@ -251,7 +251,7 @@ TEST_P(BadAnswersTest, CycleRunsOnAndRecordStaysConsistent) {
     ++checked;
   };
   AdvanceTo(6000);  // found on COM1; the first poll is due now
-  ASSERT_EQ(form->LinkPhase, 2);
+  ASSERT_EQ(form->LinkPhase, TMegaDataForm::Phase::Polling);
   pollingStarted = true;
   const auto pollsFrom = Now();
   AdvanceTo(pollsFrom + 120 * 1000 + 500);  // past the first good ratings answer after the bad ones
