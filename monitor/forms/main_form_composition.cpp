@@ -60,21 +60,62 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
 TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateBehaviours() {
-  Indicators = std::make_unique<StatusIndicators>(StatusIndicators::Controls{ImUpsMode, ImUpsStatus, ImBatteryStatus,
-                                                                             ImACStatus, LaUpsMode, LaUpsStatus,
-                                                                             LaBatteryStatus, LaACStatus, ImBlockDia});
+  Indicators = std::make_unique<StatusIndicators>(StatusIndicators::Controls{
+      .ImUpsMode = ImUpsMode,
+      .ImUpsStatus = ImUpsStatus,
+      .ImBatteryStatus = ImBatteryStatus,
+      .ImACStatus = ImACStatus,
+      .LaUpsMode = LaUpsMode,
+      .LaUpsStatus = LaUpsStatus,
+      .LaBatteryStatus = LaBatteryStatus,
+      .LaACStatus = LaACStatus,
+      .ImBlockDia = ImBlockDia,
+  });
   Animation = std::make_unique<StatusAnimation>(
-      StatusAnimation::Controls{this, {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus}, Image5},
+      StatusAnimation::Controls{
+          .window = this,
+          .indicatorImages = {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus},
+          .Image5 = Image5,
+      },
       Indicators->BlinkFrames);
   BatteryModel = std::make_unique<BatteryCapacity>();
   TestPanel = std::make_unique<UpsControlPanel>(
-      UpsControlPanel::Controls{RBTest10, RBTestN, RBTestL, EdTN, BuBatteryTestRun, BuBatteryTestStop, LaTestingTime,
-                                TiBackupTester, ShUPSTA, LaUPSBeeper, ImUPSBeeper},
+      UpsControlPanel::Controls{
+          .RBTest10 = RBTest10,
+          .RBTestN = RBTestN,
+          .RBTestL = RBTestL,
+          .EdTN = EdTN,
+          .BuBatteryTestRun = BuBatteryTestRun,
+          .BuBatteryTestStop = BuBatteryTestStop,
+          .LaTestingTime = LaTestingTime,
+          .TiBackupTester = TiBackupTester,
+          .ShUPSTA = ShUPSTA,
+          .LaUPSBeeper = LaUPSBeeper,
+          .ImUPSBeeper = ImUPSBeeper,
+      },
       platform::clock());
   Refresh = std::make_unique<StatusRefreshCycle>(
-      StatusRefreshCycle::Controls{this, Image5, LaUPSConnect, TiLinkAnim, TiUPFault, TiBatteryLow, Label4, SHBC,
-                                   TrayIcon1.get(), Label5, SHUOL, LaManufa, LaMode, LaVersion, LaUPSType, LaRFreq,
-                                   LaRVolt, LaRCurr, LaRBattV},
+      StatusRefreshCycle::Controls{
+          .window = this,
+          .Image5 = Image5,
+          .LaUPSConnect = LaUPSConnect,
+          .TiLinkAnim = TiLinkAnim,
+          .TiUPFault = TiUPFault,
+          .TiBatteryLow = TiBatteryLow,
+          .Label4 = Label4,
+          .SHBC = SHBC,
+          .TrayIcon1 = TrayIcon1.get(),
+          .Label5 = Label5,
+          .SHUOL = SHUOL,
+          .LaManufa = LaManufa,
+          .LaMode = LaMode,
+          .LaVersion = LaVersion,
+          .LaUPSType = LaUPSType,
+          .LaRFreq = LaRFreq,
+          .LaRVolt = LaRVolt,
+          .LaRCurr = LaRCurr,
+          .LaRBattV = LaRBattV,
+      },
       StatusRefreshCycle::Calls{
           .RaisePowerAlarm = [this](PowerEvent kind) { RaisePowerAlarm(kind); },
           .StartUtilityFaultCountdown = [this] { StartUtilityFaultCountdown(); },
