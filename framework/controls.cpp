@@ -143,6 +143,7 @@ class EditWidget : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    entered = true;
     if (edit_->OnKeyPress && !e->text().isEmpty()) {
       char key = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? '\r' : e->text().toLatin1().at(0);
       char original = key;
@@ -155,17 +156,60 @@ class EditWidget : public QLineEdit {
     }
     QLineEdit::keyPressEvent(e);
   }
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    entered = true;
+  }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
     // Leaving the field means focus going to another control of the window;
     // the window losing the focus (another window, a menu, a message box)
     // leaves the field where it is.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    Leave();
+  }
+
+ public:
+  void Leave() {
+    entered = false;
+    ++exits;
     if (edit_->OnExit) RunGuarded(edit_->OnExit);
   }
+  // Given the focus and not left since; the toolkit moves the focus of a
+  // window that is not active without telling the field.
+  bool entered = false;
+  int exits = 0;
 
  private:
   Edit* edit_;
+};
+
+// A button about to act takes the focus first, so the field being edited is
+// left and its exit check reads the text before the button's action does.
+void LeaveFocusedField(QWidget* button) {
+  QWidget* window = button->window();
+  if (auto* field = dynamic_cast<EditWidget*>(window->focusWidget()); field && field != button) {
+    const int before = field->exits;
+    button->setFocus(Qt::MouseFocusReason);
+    if (field->exits == before) field->Leave();
+    return;
+  }
+  for (auto* field : window->findChildren<EditWidget*>())
+    if (field->entered) field->Leave();
+}
+
+class ButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      LeaveFocusedField(this);
+      if (!isEnabled() || !isVisible()) return;  // the exit check turned the button off
+    }
+    QPushButton::mousePressEvent(e);
+  }
 };
 
 }  // namespace
@@ -322,14 +366,19 @@ void Edit::SetFont(const Font& font) {
 
 void Edit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
 void Edit::CutToClipboard() { static_cast<QLineEdit*>(Widget())->cut(); }
-void Edit::SetFocus() { Widget()->setFocus(); }
+void Edit::SetFocus() {
+  Widget()->setFocus();
+  static_cast<EditWidget*>(Widget())->entered = true;
+}
 bool Edit::Focused() const { return Widget()->hasFocus(); }
 
 // ---- Button
 
 Button::Button(Container* parent, std::string name, const std::string& caption) : Control(parent, std::move(name)) {
-  auto* w = new QPushButton(ToQString(caption));
-  w->setFocusPolicy(Qt::TabFocus);
+  auto* w = new ButtonWidget(ToQString(caption));
+  // Pressing the button takes the focus, which runs the exit check of a text
+  // field being edited before the button acts on its text.
+  w->setFocusPolicy(Qt::StrongFocus);
   Attach(w);
   DisableMouseClicks(this);
   QObject::connect(w, &QPushButton::clicked, [this] {
@@ -341,6 +390,9 @@ void Button::SetCaption(const std::string& caption) { static_cast<QPushButton*>(
 std::string Button::Caption() const { return FromQString(static_cast<QPushButton*>(Widget())->text()); }
 void Button::SetFont(const Font& font) { Widget()->setFont(ToQFont(font)); }
 void Button::Click() {
+  if (!Enabled() || !Visible()) return;
+  LeaveFocusedField(Widget());
+  // The exit check may have disabled or hidden the button.
   if (Enabled() && Visible()) static_cast<QPushButton*>(Widget())->click();
 }
 

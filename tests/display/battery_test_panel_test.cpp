@@ -282,3 +282,17 @@ TEST_F(BatteryTestPanel, TheMinutesAreCheckedWhenTheFocusMovesOnNotWhenTheWindow
     EXPECT_EQ(m.EdTN->Text(), c.checked ? "1" : "0") << c.reason;
   }
 }
+
+TEST_F(BatteryTestPanel, RunClickedWhileTheMinutesAreEditedChecksThemFirst) {
+  Connect();
+  auto& m = *MainForm;
+  m.Image2Click();
+  m.RBTestN->Click();
+  m.EdTN->SetFocus();
+  m.EdTN->SetText("2.7");
+  messages.messages.clear();
+  m.BuBatteryTestRun->Click();
+  EXPECT_EQ(messages.messages, std::vector<std::string>{});
+  EXPECT_EQ(m.EdTN->Text(), "2");
+  EXPECT_EQ(MegaDataForm->PendingCommand, "T02\r");
+}
