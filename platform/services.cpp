@@ -24,6 +24,7 @@ SystemInfo& system() { return Need(g_services.system, "system"); }
 FileSystem& files() { return Need(g_services.files, "files"); }
 SerialDriver& serial() { return Need(g_services.serial, "serial"); }
 HidDevices& hid() { return Need(g_services.hid, "hid"); }
+Network& network() { return Need(g_services.network, "network"); }
 bool dryRun() { return g_services.dryRun; }
 
 ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }

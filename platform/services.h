@@ -9,6 +9,7 @@ class SystemInfo;
 class FileSystem;
 class SerialDriver;
 class HidDevices;
+class Network;
 
 // The operating-system services the program reaches, installed once by the
 // program's entry point (real ones) or by a test (fakes).
@@ -20,6 +21,7 @@ struct Services {
   FileSystem* files = nullptr;
   SerialDriver* serial = nullptr;
   HidDevices* hid = nullptr;
+  Network* network = nullptr;
   // Every action outside the monitor becomes a logged, visible no-op.
   bool dryRun = false;
 };
@@ -34,6 +36,7 @@ SystemInfo& system();
 FileSystem& files();
 SerialDriver& serial();
 HidDevices& hid();
+Network& network();
 bool dryRun();
 
 // Installs services for a scope and puts the earlier ones back after it.

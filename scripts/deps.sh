@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox fonts-liberation bc
+  nut-client
 )
 missing=()
 for p in "${packages[@]}"; do

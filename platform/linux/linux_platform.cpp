@@ -6,6 +6,7 @@
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/system_locale.h"
+#include "platform/linux/tcp_line_server.h"
 #include "platform/linux/termios_serial.h"
 #include "platform/linux/uname_system_info.h"
 #include "platform/linux/x11_window_system.h"
@@ -20,6 +21,7 @@ struct LinuxPlatform::Impl {
   PosixFileSystem files;
   TermiosSerialDriver serial;
   HidrawDevices hid;
+  TcpNetwork network;
   explicit Impl(const std::string& startupFolder) : serial(startupFolder) {}
 };
 
@@ -47,6 +49,7 @@ Services LinuxPlatform::services() const {
   s.files = &impl_->files;
   s.serial = &impl_->serial;
   s.hid = &impl_->hid;
+  s.network = &impl_->network;
   s.dryRun = dryRun_;
   return s;
 }

@@ -33,6 +33,7 @@ platform::Services TestPlatform::services() {
   s.files = &files;
   s.serial = &serial;
   s.hid = &hid;
+  s.network = &network;
   s.dryRun = false;
   return s;
 }

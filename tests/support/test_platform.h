@@ -8,6 +8,7 @@
 #include "framework/virtual_scheduler.h"
 #include "platform/linux/hidraw_devices.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/tcp_line_server.h"
 #include "platform/services.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/fakes.h"
@@ -35,6 +36,8 @@ class TestPlatform {
   // Real hidraw code over a device tree that does not exist (no HID support)
   // until a test points it at one with hid.SetRoot.
   platform::HidrawDevices hid{"/nonexistent/sys", "/nonexistent/dev"};
+  // Real sockets, refused on any address but loopback.
+  platform::TcpNetwork network{true};
 
   // Advances virtual time, firing due timers.
   void Advance(std::int64_t ms) { scheduler.Advance(ms); }
