@@ -5,6 +5,7 @@
 #include "monitor/display/indicators.h"
 #include "monitor/display/status_refresh.h"
 #include "monitor/display/ups_control_panel.h"
+#include "monitor/network/network_server.h"
 #include "monitor/shell/main_form.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
@@ -126,4 +127,14 @@ void TMainForm::CreateBehaviours() {
           .BuBatteryTestStopClick = [this] { BuBatteryTestStopClick(); },
       },
       Settings, *Indicators, *BatteryModel, *TestPanel);
+  NetServer = std::make_unique<NetworkUpsServer>(
+      NetworkUpsServer::Controls{
+          .Label4 = Label4,
+          .LaNetClients = LaNetClients,
+          .TiNetServe = TiNetServe,
+      },
+      NetworkUpsServer::Calls{
+          .HostSyncDone = [] {},
+      },
+      platform::network(), platform::clock());
 }

@@ -199,6 +199,9 @@ void TMainForm::CreateControls() {
       },
       {{'#', 0x646464}, {'o', 0xA0A0A0}}));
   ImUPSBeeper->SetEnabled(false);
+  // In the free end of the title bar; shown only while the network server runs.
+  LaNetClients = MakeLabel(this, "LaNetClients", 330, 9, "Network: 0 clients", Text(colors::Grey100, false, 11));
+  LaNetClients->Hide();
   Edit1 = Make<framework::Edit>("Edit1");
   Edit1->SetBounds(4, 4, 25, 22);
   Edit1->Hide();
@@ -319,12 +322,14 @@ void TMainForm::CreateControls() {
   TiTerm = MakeTimer("TiTerm", 1000, false);
   TiCloseDelay = MakeTimer("TiCloseDelay", 1000, false);
   TiEnableForm = MakeTimer("TiEnableForm", 1000, false);
+  TiNetServe = MakeTimer("TiNetServe", 500, false);
   TiInit->SetOnTimer([this] { TiInitTimer(); });
   TiGuage->SetOnTimer([this] { TiGuageTimer(); });
   TiIconAnim->SetOnTimer([this] { TiIconAnimTimer(); });
   TiLinkAnim->SetOnTimer([this] { TiLinkAnimTimer(); });
   TiBackupTester->SetOnTimer([this] { TiBackupTesterTimer(); });
   TiButtonLocker->SetOnTimer([this] { TiButtonLockerTimer(); });
+  TiNetServe->SetOnTimer([this] { TiNetServeTimer(); });
 
   // ---- Event handlers
   Image9->OnClick = [this] { Image9Click(); };

@@ -1,11 +1,13 @@
 // The main window's handlers, named as its description names them, and the
 // operations other parts call: each hands the work to the behaviour that owns
 // its rules, with what that behaviour needs from the rest of the program.
+#include "framework/message_box.h"
 #include "monitor/display/indicator_animation.h"
 #include "monitor/display/status_refresh.h"
 #include "monitor/display/ups_control_panel.h"
 #include "monitor/forms/forms.h"
 #include "monitor/link/trans_form.h"
+#include "monitor/network/network_server.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
 
@@ -16,6 +18,7 @@ void TMainForm::TiInitTimer() {
   TiInit->SetEnabled(false);
   TiIconAnim->SetEnabled(true);
   TiGuage->SetEnabled(true);
+  StartNetworkServer();
   if (Settings.ShowMinimize) MinimizeToTray();
 }
 
@@ -27,6 +30,15 @@ void TMainForm::Image14DblClick() { TransForm->Show(); }
 void TMainForm::TiGuageTimer() { Refresh->Tick(*MegaData); }
 void TMainForm::TiIconAnimTimer() { Animation->TiIconAnimTick(); }
 void TMainForm::TiLinkAnimTimer() { Animation->TiLinkAnimTick(); }
+
+// ---- The network server for other computers
+
+// A bad settings file or a taken port is told, and the monitor goes on without the server.
+void TMainForm::StartNetworkServer() {
+  if (const std::string error = NetServer->Start(kNetworkSettingsFile); !error.empty())
+    framework::MessageBox::ShowError(error);
+}
+void TMainForm::TiNetServeTimer() { NetServer->Tick(MegaData); }
 
 // ---- Battery test and beeper panel
 

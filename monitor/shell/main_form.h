@@ -18,6 +18,7 @@ class StatusAnimation;
 class BatteryCapacity;
 class UpsControlPanel;
 class StatusRefreshCycle;
+class NetworkUpsServer;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
@@ -81,6 +82,7 @@ class TMainForm : public framework::Form {
   framework::Label *LaBTimeHour = nullptr, *LaBTimeMin = nullptr, *LaBTimeSec = nullptr;
   framework::Image* ImUPSBeeper = nullptr;  // on the UPS Control page
   framework::Edit* Edit1 = nullptr;         // hidden scratch field
+  framework::Label* LaNetClients = nullptr;  // the network server's clients, in the title bar while it serves
 
   // ---- "UPS Info" page: identity and ratings
   framework::Label *LaManufa = nullptr, *LaMode = nullptr, *LaVersion = nullptr, *LaUPSType = nullptr;
@@ -110,6 +112,7 @@ class TMainForm : public framework::Form {
   framework::Timer *TiUPFault = nullptr, *TiBatteryLow = nullptr;
   framework::Timer *TiCloseApps = nullptr, *TiCloseKeyStroke = nullptr;
   framework::Timer *TiTerm = nullptr, *TiCloseDelay = nullptr, *TiEnableForm = nullptr;
+  framework::Timer* TiNetServe = nullptr;
 
   // ---- State of the frame
   // Dragging
@@ -145,6 +148,7 @@ class TMainForm : public framework::Form {
   std::unique_ptr<BatteryCapacity> BatteryModel;  // display/battery_capacity.h
   std::unique_ptr<UpsControlPanel> TestPanel;     // display/battery_test_panel.h
   std::unique_ptr<StatusRefreshCycle> Refresh;    // display/status_refresh.h
+  std::unique_ptr<NetworkUpsServer> NetServer;    // network/network_server.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
@@ -182,6 +186,9 @@ class TMainForm : public framework::Form {
   void TiBackupTesterTimer();
   void TiButtonLockerTimer();
   void ResetTestPanel();
+  // The network server for other computers
+  void StartNetworkServer();
+  void TiNetServeTimer();
 
   // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
   void RaisePowerAlarm(PowerEvent kind);

@@ -5,7 +5,7 @@
 #
 # The folder order, lowest first. settings/pages is a layer of its own: the
 # settings pages sit on the main window, the settings file below it.
-layers=(common link protocol settings shell display shutdown settings/pages forms)
+layers=(common link protocol settings shell display shutdown network settings/pages forms)
 # Files directly in monitor/ (main.cpp) stand above every folder.
 
 set -uo pipefail
