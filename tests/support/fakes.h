@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,14 +41,76 @@ class FakeLocale : public platform::Locale {
   char separator = '.';
 };
 
+// A desktop in memory: windows with owners, titles and owners/parents, one of
+// them in front. Every request is recorded in `actions` in the order made
+// ("key Alt down", "front 0x10"); tests script applications through the
+// hooks, which run after a request has been recorded.
 class FakeWindowSystem : public platform::WindowSystem {
  public:
+  struct Window {
+    std::uint32_t owner = 0;
+    std::string title;
+    platform::WindowId parent = 0;
+  };
+
   platform::WindowId FindTopLevelWindow(const std::string& title) override {
     lookups.push_back(title);
     return titles.count(title) ? 0x100 + static_cast<platform::WindowId>(lookups.size()) : 0;
   }
+  platform::WindowId ForegroundWindow() override { return foreground; }
+  platform::WindowOutcome RequestForeground(platform::WindowId window) override {
+    actions.push_back("front " + Hex(window));
+    if (!failure.empty()) return platform::WindowOutcome::Failed(failure);
+    foreground = window;
+    if (onForeground) onForeground(window);
+    return {};
+  }
+  std::uint32_t WindowOwner(platform::WindowId window) override {
+    auto it = windows.find(window);
+    return it == windows.end() ? 0 : it->second.owner;
+  }
+  platform::WindowId OwnerOrParent(platform::WindowId window) override {
+    auto it = windows.find(window);
+    return it == windows.end() ? 0 : it->second.parent;
+  }
+  std::string WindowTitle(platform::WindowId window) override {
+    auto it = windows.find(window);
+    return it == windows.end() ? std::string() : it->second.title.substr(0, 99);
+  }
+  platform::WindowOutcome SendKey(platform::Key key, bool down) override {
+    actions.push_back(std::string("key ") + platform::KeyName(key) + (down ? " down" : " up"));
+    if (!failure.empty()) return platform::WindowOutcome::Failed(failure);
+    if (onKey) onKey(key, down);
+    return {};
+  }
+
+  // The key events recorded since the given action, as "Alt+ Tab+ Tab- Alt-".
+  std::string KeysSince(std::size_t from) const {
+    std::string out;
+    for (std::size_t i = from; i < actions.size(); ++i) {
+      const std::string& a = actions[i];
+      if (a.rfind("key ", 0) != 0) continue;
+      const auto space = a.rfind(' ');
+      if (!out.empty()) out += ' ';
+      out += a.substr(4, space - 4) + (a.substr(space + 1) == "down" ? "+" : "-");
+    }
+    return out;
+  }
+  static std::string Hex(platform::WindowId w) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "0x%lx", w);
+    return buffer;
+  }
+
   std::set<std::string> titles;
   std::vector<std::string> lookups;
+  std::map<platform::WindowId, Window> windows;
+  platform::WindowId foreground = 0;
+  std::vector<std::string> actions;
+  // While set, every action fails with this reason (and changes nothing).
+  std::string failure;
+  std::function<void(platform::Key, bool)> onKey;
+  std::function<void(platform::WindowId)> onForeground;
 };
 
 class FakeSystemInfo : public platform::SystemInfo {
