@@ -5,8 +5,11 @@
 #include "monitor/display/indicators.h"
 #include "monitor/display/status_refresh.h"
 #include "monitor/display/ups_control_panel.h"
+#include "monitor/forms/forms.h"
+#include "monitor/link/trans_form.h"
 #include "monitor/network/network_server.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shutdown/close_apps_cycle.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
 
@@ -17,7 +20,6 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
 
   // 2. Times, texts and the drag flag start clear.
   UtilityFaultStart = BatteryLowStart = RemainingTime = 0;
-  AppTitle.clear();
   Dragging = false;
 
   // 3, 4.
@@ -42,10 +44,7 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   // 12.
   MakeSavesFolder();
 
-  // 13.
-  SaveNumber = 0;
-  AppList.clear();
-  SavedFileNames.clear();
+  // 13. (The closing's number and lists start empty with it.)
   CurrentSettingsPage = 1;
 
   // 14. The title that the single-instance guard and the instance closer look for.
@@ -137,4 +136,17 @@ void TMainForm::CreateBehaviours() {
           .HostSyncDone = [] {},
       },
       platform::network(), platform::clock());
+  Closing = std::make_unique<CloseAppsCycle>(
+      CloseAppsCycle::Controls{
+          .TiCloseApps = TiCloseApps,
+          .TiCloseKeyStroke = TiCloseKeyStroke,
+          .Edit1 = Edit1,
+      },
+      platform::windows(), platform::clock(), platform::files(), Settings,
+      CloseAppsCycle::Calls{
+          .FinishShutdown = [this] { FinishShutdown(); },
+          .OwnWindow = [this] { return NativeId(); },
+          .Log = [](const std::string& text) { TransForm->Log(text); },
+      },
+      CloseAppsTrial{.LogSteps = platform::dryRun(), .SendNothing = platform::dryRun()});
 }

@@ -330,6 +330,8 @@ void TMainForm::CreateControls() {
   TiBackupTester->SetOnTimer([this] { TiBackupTesterTimer(); });
   TiButtonLocker->SetOnTimer([this] { TiButtonLockerTimer(); });
   TiNetServe->SetOnTimer([this] { TiNetServeTimer(); });
+  TiCloseApps->SetOnTimer([this] { TiCloseAppsTimer(); });
+  TiCloseKeyStroke->SetOnTimer([this] { TiCloseKeyStrokeTimer(); });
 
   // ---- Event handlers
   Image9->OnClick = [this] { Image9Click(); };

@@ -10,6 +10,7 @@
 #include "monitor/network/network_server.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shutdown/close_apps_cycle.h"
 
 // ---- Start-up and the frame
 
@@ -54,3 +55,8 @@ void TMainForm::ShUPSTAMouseUp() { TestPanel->BeeperMouseUp(*MegaData); }
 void TMainForm::TiBackupTesterTimer() { TestPanel->TiBackupTesterTick(Refresh->Codes.UpsStatusState); }
 void TMainForm::TiButtonLockerTimer() { TestPanel->TiButtonLockerTick(); }
 void TMainForm::ResetTestPanel() { TestPanel->Reset(); }
+
+// ---- Closing the user's applications
+
+void TMainForm::TiCloseAppsTimer() { Closing->Tick(OwnThreadId, SavesFolder); }
+void TMainForm::TiCloseKeyStrokeTimer() { Closing->KeyStrokeTick(); }

@@ -38,6 +38,9 @@ class TTransForm : public framework::Form, public UpsTransport {
   bool ConnectUsb(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t version) override;
   bool UsbConnected() const override { return usbConnected_; }
 
+  // A line of the monitor's own in the log of what was sent.
+  void Log(const std::string& text) { Memo1->Add(LogEntry(text)); }
+
   // The serial half.
   void WriteSerial(const std::string& text);
   void Comm1RxChar(Comm::TThreadComm* Sender, std::uint32_t Count);

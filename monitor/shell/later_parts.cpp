@@ -22,3 +22,4 @@ void TMainForm::StartBatteryLowCountdown() { Report(LaterParts, "StartBatteryLow
 void TMainForm::BuSettingP1CancelClick() { Report(LaterParts, "BuSettingP1CancelClick"); }
 void TMainForm::SBSettingP1Click() { Report(LaterParts, "SBSettingP1Click"); }
 void TMainForm::SBSettingP2Click() { Report(LaterParts, "SBSettingP2Click"); }
+void TMainForm::FinishShutdown() { Report(LaterParts, "FinishShutdown"); }

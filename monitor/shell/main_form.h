@@ -19,6 +19,7 @@ class BatteryCapacity;
 class UpsControlPanel;
 class StatusRefreshCycle;
 class NetworkUpsServer;
+class CloseAppsCycle;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
@@ -134,11 +135,6 @@ class TMainForm : public framework::Form {
   // ---- State of parts still to come; each group moves into its part's behaviour
   // Countdowns
   double UtilityFaultStart = 0, BatteryLowStart = 0, RemainingTime = 0;
-  // Closing applications
-  std::vector<std::string> AppList, SavedFileNames;
-  std::int32_t SaveNumber = 0;
-  std::string AppTitle;
-  std::uint32_t TargetThreadId = 0;
   // Exit
   std::int32_t CloseDelay = 0;
 
@@ -149,6 +145,7 @@ class TMainForm : public framework::Form {
   std::unique_ptr<UpsControlPanel> TestPanel;     // display/battery_test_panel.h
   std::unique_ptr<StatusRefreshCycle> Refresh;    // display/status_refresh.h
   std::unique_ptr<NetworkUpsServer> NetServer;    // network/network_server.h
+  std::unique_ptr<CloseAppsCycle> Closing;        // shutdown/close_apps_cycle.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
@@ -189,6 +186,9 @@ class TMainForm : public framework::Form {
   // The network server for other computers
   void StartNetworkServer();
   void TiNetServeTimer();
+  // Closing the user's applications
+  void TiCloseAppsTimer();
+  void TiCloseKeyStrokeTimer();
 
   // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
   void RaisePowerAlarm(PowerEvent kind);
@@ -198,6 +198,7 @@ class TMainForm : public framework::Form {
   void BuSettingP1CancelClick();
   void SBSettingP1Click();
   void SBSettingP2Click();
+  void FinishShutdown();
 
  private:
   void CreateControls();    // the window's description: forms/main_form_description.cpp
