@@ -265,17 +265,19 @@ TEST_F(NetworkServer, BadClientsAreRefusedOrClosedAndTheMonitorGoesOn) {
   // A hundred at once: sixteen at most are served, the rest told so and closed.
   std::vector<int> crowd;
   for (int i = 0; i < 100; ++i) crowd.push_back(Connect(port));
+  EXPECT_TRUE(WaitUntil([this] {
+    Advance(500);
+    return MainForm->LaNetClients->Caption() == "Network: 16 clients";
+  }, 5000)) << MainForm->LaNetClients->Caption();
   int refused = 0;
   for (int fd : crowd) {
-    timeval quick{0, 300000};
+    timeval quick{0, 200000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &quick, sizeof quick);
     char buffer[64] = {};
     if (::recv(fd, buffer, sizeof buffer - 1, 0) > 0 && std::string(buffer) == "ERR MAX-CLIENTS Too many clients\n")
       ++refused;
   }
-  EXPECT_GE(refused, 100 - 16 + 2);  // the silent and the talking client hold two places
-  Advance(1000);
-  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Network: 16 clients");
+  EXPECT_EQ(refused, 100 - 16 + 2);  // the silent and the talking client hold two places
   for (int fd : crowd) ::close(fd);
 
   // The silent client is closed after its time-out.
