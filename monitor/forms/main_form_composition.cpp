@@ -133,7 +133,7 @@ void TMainForm::CreateBehaviours() {
           .TiNetServe = TiNetServe,
       },
       NetworkUpsServer::Calls{
-          .HostSyncDone = [] {},
+          .HostSyncDone = [this] { FollowersDown(); },
       },
       platform::network(), platform::clock());
   Closing = std::make_unique<CloseAppsCycle>(

@@ -40,6 +40,8 @@ void TMainForm::StartNetworkServer() {
     framework::MessageBox::ShowError(error);
 }
 void TMainForm::TiNetServeTimer() { NetServer->Tick(MegaData); }
+void TMainForm::ForceFollowersDown() { NetServer->ForcedShutdown(MegaData); }
+void TMainForm::FollowersDown() { TiCloseApps->SetEnabled(true); }
 
 // ---- Battery test and beeper panel
 

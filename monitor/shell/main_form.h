@@ -186,6 +186,11 @@ class TMainForm : public framework::Form {
   // The network server for other computers
   void StartNetworkServer();
   void TiNetServeTimer();
+  // The shutdown sequence has begun: the followers are told (FSD) and given
+  // time to go down before the applications here are closed.
+  void ForceFollowersDown();
+  // They are down, or their time is up: closing the applications starts.
+  void FollowersDown();
   // Closing the user's applications
   void TiCloseAppsTimer();
   void TiCloseKeyStrokeTimer();

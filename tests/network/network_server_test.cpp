@@ -302,3 +302,48 @@ TEST_F(NetworkServer, BadClientsAreRefusedOrClosedAndTheMonitorGoesOn) {
   EXPECT_EQ(UpscList()["ups.status"], "OL");
   EXPECT_LT(RssKb() - rssBefore, 4096);
 }
+
+// A real upsmon, a secondary of this monitor, whose shutdown and notify
+// commands only write to files in the test's folder.
+TEST_F(NetworkServer, AFollowersUpsmonShutsDownOnTheForcedShutdownAndTheMonitorGoesOnWhenItLeft) {
+  StartMonitor(Ini("hostsync=20\n"));
+  testing_support::TempDir nut;
+  const std::string notify = nut.file("notify.sh"), log = nut.file("events.log");
+  testing_support::WriteFile(notify, "#!/bin/sh\necho \"$NOTIFYTYPE\" >> " + log + "\n");
+  fs::permissions(notify, fs::perms::owner_all);
+  testing_support::WriteFile(log, "");
+  testing_support::WriteFile(
+      nut.file("upsmon.conf"),
+      "MONITOR ups@127.0.0.1:" + std::to_string(port) + " 1 monuser secret secondary\n"
+      "MINSUPPLIES 1\n"
+      "SHUTDOWNCMD \"/bin/sh -c 'echo SHUTDOWNCMD >> " + log + "'\"\n"
+      "NOTIFYCMD " + notify + "\n"
+      "NOTIFYFLAG ONLINE EXEC\nNOTIFYFLAG ONBATT EXEC\nNOTIFYFLAG FSD EXEC\nNOTIFYFLAG SHUTDOWN EXEC\n"
+      "POLLFREQ 1\nPOLLFREQALERT 1\nHOSTSYNC 15\nDEADTIME 15\nFINALDELAY 0\n"
+      "POWERDOWNFLAG " + nut.file("killpower") + "\n");
+  fs::permissions(nut.file("upsmon.conf"), fs::perms::owner_read | fs::perms::owner_write);
+  // Debian wraps the program in a script that runs it only when the system is set up for it.
+  // One process (-p), so stopping it by its id stops all of it.
+  ChildProcess upsmon({"/lib/nut/upsmon", "-F", "-p"}, nut.path(),
+                      {{"NUT_CONFPATH", nut.path()}, {"NUT_STATEPATH", nut.path()}, {"NUT_ALTPIDPATH", nut.path()}});
+  auto events = [&] { return testing_support::ReadFile(log); };
+  // Virtual time keeps pace with the real time upsmon lives in (WaitUntil looks every 20 ms).
+  auto tick = [this] { Advance(20); };
+
+  ASSERT_TRUE(WaitUntil([&] { tick(); return MainForm->NetServer->State->NumLogins() == 1; }, 15000))
+      << upsmon.Stdout() << upsmon.Stderr();
+  simulator_->ups().SetMains(false);
+  ASSERT_TRUE(WaitUntil([&] { tick(); return events().find("ONBATT") != std::string::npos; }, 15000)) << events();
+
+  // The shutdown sequence begins here.
+  MainForm->ForceFollowersDown();
+  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Waiting for 1 computer to shut down: 20 s");
+  EXPECT_FALSE(MainForm->TiCloseApps->Enabled());
+  ASSERT_TRUE(WaitUntil([&] { tick(); return events().find("SHUTDOWNCMD") != std::string::npos; }, 20000))
+      << events() << upsmon.Stderr();
+  EXPECT_NE(events().find("FSD"), std::string::npos);
+  // It left before its time was up, and the monitor went on to close the applications.
+  ASSERT_TRUE(WaitUntil([&] { tick(); return MainForm->TiCloseApps->Enabled(); }, 10000));
+  EXPECT_EQ(MainForm->NetServer->State->NumLogins(), 0);
+  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Network: the other computers are down");
+}
