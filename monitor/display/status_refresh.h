@@ -69,6 +69,8 @@ class StatusRefreshCycle {
   void Tick(const TMegaDataForm& ups);
   // All four indicators back to code 1, shown.
   void ResetIndicators();
+  // The operations a tick sets going; a test may wrap one to watch it.
+  Calls& Wiring() { return calls_; }
 
   // The codes shown now. Each is remembered only after its pictures are
   // shown, so a picture that fails to load is tried again on the next tick.

@@ -11,6 +11,7 @@
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/close_apps_cycle.h"
+#include "monitor/shutdown/warning_dlg.h"
 
 // ---- Start-up and the frame
 
@@ -62,3 +63,9 @@ void TMainForm::ResetTestPanel() { TestPanel->Reset(); }
 
 void TMainForm::TiCloseAppsTimer() { Closing->Tick(OwnThreadId, SavesFolder); }
 void TMainForm::TiCloseKeyStrokeTimer() { Closing->KeyStrokeTick(); }
+
+// ---- Alarms
+
+void TMainForm::RaisePowerAlarm(PowerEvent kind) {
+  if (AlarmSwitchedOn(Settings, kind)) WarningDlg->ShowAlarm(kind);
+}

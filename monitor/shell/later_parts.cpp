@@ -13,9 +13,6 @@ void Report(LaterPartsObserver* observer, const std::string& call) {
 
 }  // namespace
 
-void TMainForm::RaisePowerAlarm(PowerEvent kind) {
-  if (LaterParts) LaterParts->Called("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
-}
 void TMainForm::StartUtilityFaultCountdown() { Report(LaterParts, "StartUtilityFaultCountdown"); }
 void TMainForm::TiUPFaultTimer() { Report(LaterParts, "TiUPFaultTimer"); }
 void TMainForm::StartBatteryLowCountdown() { Report(LaterParts, "StartBatteryLowCountdown"); }

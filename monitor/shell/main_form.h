@@ -195,8 +195,11 @@ class TMainForm : public framework::Form {
   void TiCloseAppsTimer();
   void TiCloseKeyStrokeTimer();
 
-  // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
+  // ---- Alarms
+  // Pops up the alarm for the kind, when the user has it switched on.
   void RaisePowerAlarm(PowerEvent kind);
+
+  // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
   void StartUtilityFaultCountdown();
   void TiUPFaultTimer();
   void StartBatteryLowCountdown();

@@ -13,6 +13,7 @@
 #include "monitor/forms/startup.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shutdown/warning_dlg.h"
 #include "tests/support/simulated_ups.h"
 #include "tests/support/test_platform.h"
 
@@ -40,6 +41,13 @@ class DisplayFixture : public ::testing::Test {
     app_ = std::make_unique<framework::Application>("Mainsguard");
     CreateForms(*app_);
     MainForm->LaterParts = &laterParts;
+    // The alarms are real now; the tests still read them in order among the
+    // calls of the parts to come.
+    auto& raise = MainForm->Refresh->Wiring().RaisePowerAlarm;
+    raise = [this, next = raise](PowerEvent kind) {
+      laterParts.calls.push_back("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
+      next(kind);
+    };
   }
   ~DisplayFixture() override {
     app_.reset();
