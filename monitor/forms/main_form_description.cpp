@@ -200,7 +200,9 @@ void TMainForm::CreateControls() {
       {{'#', 0x646464}, {'o', 0xA0A0A0}}));
   ImUPSBeeper->SetEnabled(false);
   // In the free end of the title bar; shown only while the network server runs.
-  LaNetClients = MakeLabel(this, "LaNetClients", 330, 9, "Network: 0 clients", Text(colors::Grey100, false, 11));
+  LaNetClients = MakeLabel(this, "LaNetClients", 300, 9, "Network: 0 clients", Text(colors::Grey100, false, 11));
+  LaNetClients->SetAlignment(Alignment::Right, 280);
+  LaNetClients->SetBounds(300, 9, 280, LaNetClients->Height());
   LaNetClients->Hide();
   Edit1 = Make<framework::Edit>("Edit1");
   Edit1->SetBounds(4, 4, 25, 22);

@@ -22,7 +22,8 @@ struct LinuxPlatform::Impl {
   TermiosSerialDriver serial;
   HidrawDevices hid;
   TcpNetwork network;
-  explicit Impl(const std::string& startupFolder) : serial(startupFolder) {}
+  // A dry run serves the network server on loopback only: the demo must not reach other computers.
+  Impl(const std::string& startupFolder, bool dryRun) : serial(startupFolder), network(dryRun) {}
 };
 
 namespace {
@@ -35,7 +36,7 @@ std::string CurrentFolder() {
 LinuxPlatform::LinuxPlatform(bool dryRun) : LinuxPlatform(dryRun, CurrentFolder()) {}
 
 LinuxPlatform::LinuxPlatform(bool dryRun, std::string startupFolder)
-    : impl_(std::make_unique<Impl>(startupFolder)), dryRun_(dryRun), startupFolder_(std::move(startupFolder)) {}
+    : impl_(std::make_unique<Impl>(startupFolder, dryRun)), dryRun_(dryRun), startupFolder_(std::move(startupFolder)) {}
 LinuxPlatform::~LinuxPlatform() = default;
 
 void LinuxPlatform::SetHidRoot(const std::string& root) { impl_->hid.SetRoot(root); }

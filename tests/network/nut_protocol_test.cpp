@@ -6,6 +6,7 @@
 #include "monitor/network/nut_protocol.h"
 #include "monitor/network/nut_variables.h"
 #include "monitor/settings/network_settings.h"
+#include "platform/linux/linux_platform.h"
 #include "tests/support/test_platform.h"
 
 namespace {
@@ -237,4 +238,19 @@ TEST(NetworkSettingsFile, AMalformedFileNamesItsLineAndSwitchesTheServerOff) {
   const auto bad = ParseNetworkSettings("[users]\nmonuser=top secret\n", "Network.ini");
   EXPECT_EQ(bad.error.find("top"), std::string::npos);
   EXPECT_NE(bad.error.find("line 2"), std::string::npos);
+}
+
+// The demo runs dry: its server may not be reached from other computers.
+TEST(NetworkServerPlatform, ADryRunListensOnLoopbackOnly) {
+  platform::LinuxPlatform dry(true);
+  NutState state({});
+  NutSessionFactory sessions(state);
+  platform::LineServerOptions options;
+  options.addresses = {"127.0.0.1", "0.0.0.0"};
+  auto server = dry.services().network->MakeLineServer();
+  EXPECT_EQ(server->Start(options, sessions), "0.0.0.0 is not a loopback address, and only loopback is allowed here");
+  EXPECT_EQ(server->Clients(), 0);
+  options.addresses = {"127.0.0.1"};
+  EXPECT_EQ(server->Start(options, sessions), "");
+  EXPECT_NE(server->Port(), 0);
 }
