@@ -239,6 +239,23 @@ TEST_F(NetworkServer, NothingListensWithoutTheFileOrWhenItIsOffOrMalformed) {
   EXPECT_TRUE(ListeningPorts().count(port));
 }
 
+TEST_F(NetworkServer, APortAlreadyTakenIsReportedAndTheMonitorGoesOn) {
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  StartMonitor(Ini());
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0], "The network UPS server could not start: listening on 127.0.0.1 port " +
+                                      std::to_string(port) + ": Address already in use");
+  EXPECT_FALSE(MainForm->LaNetClients->Visible());
+  EXPECT_FALSE(MainForm->NetServer->Serving());
+  ::close(other);
+}
+
 TEST_F(NetworkServer, BadClientsAreRefusedOrClosedAndTheMonitorGoesOn) {
   StartMonitor(Ini("idletimeout=5\n"));
   const long rssBefore = RssKb();
