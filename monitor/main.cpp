@@ -6,17 +6,19 @@
 #include <filesystem>
 
 #include "monitor/forms/startup.h"
+#include "platform/dry_run.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_window_system.h"
 
 int main(int, char** argv) {
-  const char* dry = std::getenv("MAINSGUARD_DRY_RUN");
-  const bool dryRun = dry && *dry && std::strcmp(dry, "0") != 0;
+  const platform::DryRunLevel dryRunLevel = platform::ParseDryRunLevel(std::getenv("MAINSGUARD_DRY_RUN"));
+  const bool dryRun = dryRunLevel == platform::DryRunLevel::All;
   // Recorded before the main window moves into pictures/: port names and
   // "..\\" paths resolve against it.
   std::error_code ec;
   const std::string startupFolder = std::filesystem::current_path(ec).string();
   platform::LinuxPlatform linux(dryRun, ec ? std::string(".") : startupFolder);
+  linux.SetPowerDryRun(dryRunLevel != platform::DryRunLevel::Off);
   if (const char* hidRoot = std::getenv("MAINSGUARD_HID_ROOT"); hidRoot && *hidRoot) linux.SetHidRoot(hidRoot);
   platform::Install(linux.services());
 
@@ -29,7 +31,10 @@ int main(int, char** argv) {
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 0;
   }
-  if (dryRun) std::fprintf(stderr, "Mainsguard: dry run: nothing outside the monitor will be touched\n");
+  if (dryRun)
+    std::fprintf(stderr, "Mainsguard: dry run: nothing outside the monitor will be touched\n");
+  else if (dryRunLevel == platform::DryRunLevel::PowerOnly)
+    std::fprintf(stderr, "Mainsguard: dry run of power-off and the shutdown helper\n");
 
   // The window is drawn in pixels as designed, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace platform {
 
@@ -8,6 +9,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual double Now() = 0;
+  // Milliseconds from an arbitrary origin that only moves forward: setting
+  // the wall clock does not move it. For spans that must not jump.
+  virtual std::int64_t MonotonicMs() = 0;
   // Blocks the calling thread (a virtual clock only moves its time on).
   virtual void Sleep(int ms) = 0;
 };

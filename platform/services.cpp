@@ -25,6 +25,8 @@ FileSystem& files() { return Need(g_services.files, "files"); }
 SerialDriver& serial() { return Need(g_services.serial, "serial"); }
 HidDevices& hid() { return Need(g_services.hid, "hid"); }
 Network& network() { return Need(g_services.network, "network"); }
+Power& power() { return Need(g_services.power, "power"); }
+Processes& processes() { return Need(g_services.processes, "processes"); }
 bool dryRun() { return g_services.dryRun; }
 
 ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }

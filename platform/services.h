@@ -10,6 +10,8 @@ class FileSystem;
 class SerialDriver;
 class HidDevices;
 class Network;
+class Power;
+class Processes;
 
 // The operating-system services the program reaches, installed once by the
 // program's entry point (real ones) or by a test (fakes).
@@ -22,7 +24,10 @@ struct Services {
   SerialDriver* serial = nullptr;
   HidDevices* hid = nullptr;
   Network* network = nullptr;
-  // Every action outside the monitor becomes a logged, visible no-op.
+  Power* power = nullptr;
+  Processes* processes = nullptr;
+  // Every action outside the monitor becomes a logged, visible no-op. (Power
+  // and processes are then dry-run stand-ins already, whatever this says.)
   bool dryRun = false;
 };
 
@@ -37,6 +42,8 @@ FileSystem& files();
 SerialDriver& serial();
 HidDevices& hid();
 Network& network();
+Power& power();
+Processes& processes();
 bool dryRun();
 
 // Installs services for a scope and puts the earlier ones back after it.

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include "platform/dry_run.h"
 #include "platform/linux/hidraw_devices.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/spawn_processes.h"
 #include "platform/linux/system_locale.h"
 #include "platform/linux/tcp_line_server.h"
+#include "platform/linux/system_power.h"
 #include "platform/linux/termios_serial.h"
 #include "platform/linux/uname_system_info.h"
 #include "platform/linux/x11_window_system.h"
@@ -22,6 +25,10 @@ struct LinuxPlatform::Impl {
   TermiosSerialDriver serial;
   HidrawDevices hid;
   TcpNetwork network;
+  SystemPower power;
+  SpawnProcesses processes;
+  DryRunPower dryRunPower{power};
+  DryRunProcesses dryRunProcesses;
   // A dry run serves the network server on loopback only: the demo must not reach other computers.
   Impl(const std::string& startupFolder, bool dryRun) : serial(startupFolder), network(dryRun) {}
 };
@@ -51,6 +58,9 @@ Services LinuxPlatform::services() const {
   s.serial = &impl_->serial;
   s.hid = &impl_->hid;
   s.network = &impl_->network;
+  const bool pretend = dryRun_ || powerDryRun_;
+  s.power = pretend ? static_cast<Power*>(&impl_->dryRunPower) : &impl_->power;
+  s.processes = pretend ? static_cast<Processes*>(&impl_->dryRunProcesses) : &impl_->processes;
   s.dryRun = dryRun_;
   return s;
 }

@@ -19,11 +19,15 @@ class LinuxPlatform {
   // HID devices from <root>/sys and <root>/dev instead of the system's (a
   // simulated UPS lays out such a tree).
   void SetHidRoot(const std::string& root);
+  // Power-off and program starts become dry-run stand-ins even when the rest
+  // is real (always so when the whole platform is a dry run).
+  void SetPowerDryRun(bool on) { powerDryRun_ = on; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool dryRun_;
+  bool powerDryRun_ = false;
   std::string startupFolder_;
 };
 

@@ -6,6 +6,7 @@ namespace platform {
 class PosixClock : public Clock {
  public:
   double Now() override;
+  std::int64_t MonotonicMs() override;
   void Sleep(int ms) override;
 };
 

@@ -10,6 +10,8 @@
 #include "framework/virtual_scheduler.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
+#include "platform/power.h"
+#include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/window_system.h"
 
@@ -22,6 +24,8 @@ class FakeClock : public platform::Clock {
   explicit FakeClock(framework::VirtualScheduler& scheduler, double start = platform::EncodeDate(2026, 12, 12) + 0.5)
       : scheduler_(scheduler), start_(start) {}
   double Now() override { return start_ + static_cast<double>(scheduler_.NowMs()) / 86400000.0; }
+  // Virtual time itself: Shift does not move it.
+  std::int64_t MonotonicMs() override { return scheduler_.NowMs(); }
   void Sleep(int ms) override {
     sleeps.push_back(ms);
     scheduler_.Sleep(ms);
@@ -119,6 +123,33 @@ class FakeSystemInfo : public platform::SystemInfo {
   unsigned CurrentThreadId() override { return threadId; }
   platform::SystemVersion version{"Linux", 6, 1, true, true};
   unsigned threadId = 4242;
+};
+
+// Records each power-off request and answers with `answer`.
+class RecordingPower : public platform::Power {
+ public:
+  platform::ActionResult PowerOff() override {
+    ++powerOffs;
+    return answer;
+  }
+  std::string Describe() const override { return "recorded power-off"; }
+  int powerOffs = 0;
+  platform::ActionResult answer{platform::ActionResult::Outcome::Done, "powered off"};
+};
+
+// Records each program start and answers with `answer`.
+class RecordingProcesses : public platform::Processes {
+ public:
+  struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  platform::ActionResult Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    started.push_back({program, arguments});
+    return answer;
+  }
+  std::vector<Started> started;
+  platform::ActionResult answer{platform::ActionResult::Outcome::Done, "started"};
 };
 
 }  // namespace testing_support

@@ -34,6 +34,8 @@ platform::Services TestPlatform::services() {
   s.serial = &serial;
   s.hid = &hid;
   s.network = &network;
+  s.power = &power;
+  s.processes = &processes;
   s.dryRun = false;
   return s;
 }

@@ -30,6 +30,8 @@ class TestPlatform {
   FakeLocale locale;
   FakeWindowSystem windows;
   FakeSystemInfo system;
+  RecordingPower power;
+  RecordingProcesses processes;
   platform::PosixFileSystem files;
   // Serial ports in memory, handed over deterministically in virtual time.
   FakeSerialDriver serial{&scheduler};
