@@ -36,8 +36,10 @@ void TMainForm::TiLinkAnimTimer() { Animation->TiLinkAnimTick(); }
 // ---- The network server for other computers
 
 // A bad settings file or a taken port is told, and the monitor goes on without the server.
+// The file is named in full, so that the message says where to look.
 void TMainForm::StartNetworkServer() {
-  if (const std::string error = NetServer->Start(kNetworkSettingsFile); !error.empty())
+  const std::string file = StartFolder + "/pictures/" + kNetworkSettingsFile;
+  if (const std::string error = NetServer->Start(file); !error.empty())
     framework::MessageBox::ShowError(error);
 }
 void TMainForm::TiNetServeTimer() { NetServer->Tick(MegaData); }

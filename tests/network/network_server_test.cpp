@@ -229,10 +229,12 @@ TEST_F(NetworkServer, NothingListensWithoutTheFileOrWhenItIsOffOrMalformed) {
     EXPECT_EQ(MainForm->LaUPSConnect->Caption(), "UPS Connected");
     app_.reset();
     ClearFormReferences();
+    fs::current_path(install_.path());  // the monitor moved into pictures/
   }
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0],
-            "Network.ini line 4: hostsync must be a whole number of seconds from 0 to 3600; the network server is off");
+  EXPECT_EQ(messages.messages[0], install_.file("pictures/Network.ini") +
+                                      " line 4: hostsync must be a whole number of seconds from 0 to 3600; the "
+                                      "network server is off");
 
   // And the socket is really there once the file says so.
   StartMonitor(Ini());
