@@ -14,6 +14,10 @@ std::optional<int> ShownCharge(const framework::Label* capacity) {
   return std::stoi(text);
 }
 
+// The wait at shutdown is the one thing on this line that asks to be seen.
+constexpr framework::Color kQuiet = framework::colors::Grey100;
+constexpr framework::Color kWaiting = 0xFFB020;
+
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
@@ -80,6 +84,7 @@ void NetworkUpsServer::Tick(const TBaseDataForm* ups) {
   const int left = static_cast<int>(std::ceil(Settings.hostsync - waited));
   if (followers == 0 || left <= 0) {
     WaitingForHosts = false;
+    c_.LaNetClients->SetColor(kQuiet);
     c_.LaNetClients->SetCaption(followers == 0 ? "Network: the other computers are down"
                                                : "Network: " + Plural(followers, "computer", "computers") +
                                                      " did not log out in time");
@@ -112,6 +117,7 @@ void NetworkUpsServer::ShowClients() {
 }
 
 void NetworkUpsServer::ShowWait(int followers, int secondsLeft) {
+  c_.LaNetClients->SetColor(kWaiting);
   c_.LaNetClients->SetCaption("Waiting for " + Plural(followers, "computer", "computers") + " to shut down: " +
                               std::to_string(secondsLeft) + " s");
 }
