@@ -37,6 +37,8 @@ class Application {
   // Ends the event loop (closing the main form does this).
   void Terminate();
   Form* MainForm() const { return mainForm_; }
+  // Whether the event loop has been told to end (the main form closed).
+  bool Terminated() const { return terminated_; }
   const std::string& Title() const { return title_; }
 
   // Minimizes or restores the main form.

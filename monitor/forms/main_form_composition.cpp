@@ -9,7 +9,9 @@
 #include "monitor/link/trans_form.h"
 #include "monitor/network/network_server.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/close_apps_cycle.h"
+#include "monitor/shutdown/ordinary_exit.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
 
@@ -149,4 +151,7 @@ void TMainForm::CreateBehaviours() {
           .Log = [](const std::string& text) { TransForm->Log(text); },
       },
       CloseAppsTrial{.LogSteps = platform::dryRun(), .SendNothing = platform::dryRun()});
+  Exit = std::make_unique<OrdinaryExit>(
+      OrdinaryExit::Controls{.window = this, .TiCloseDelay = TiCloseDelay},
+      OrdinaryExit::Calls{.ShowClosing = [](int seconds) { APCloseMsg->ShowClosing(seconds); }});
 }

@@ -331,6 +331,7 @@ void TMainForm::CreateControls() {
   TiLinkAnim->SetOnTimer([this] { TiLinkAnimTimer(); });
   TiBackupTester->SetOnTimer([this] { TiBackupTesterTimer(); });
   TiButtonLocker->SetOnTimer([this] { TiButtonLockerTimer(); });
+  TiCloseDelay->SetOnTimer([this] { TiCloseDelayTimer(); });
   TiNetServe->SetOnTimer([this] { TiNetServeTimer(); });
   TiCloseApps->SetOnTimer([this] { TiCloseAppsTimer(); });
   TiCloseKeyStroke->SetOnTimer([this] { TiCloseKeyStrokeTimer(); });

@@ -11,6 +11,8 @@
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/close_apps_cycle.h"
+#include "monitor/shutdown/ap_close_msg.h"
+#include "monitor/shutdown/ordinary_exit.h"
 #include "monitor/shutdown/warning_dlg.h"
 
 // ---- Start-up and the frame
@@ -70,4 +72,13 @@ void TMainForm::TiCloseKeyStrokeTimer() { Closing->KeyStrokeTick(); }
 
 void TMainForm::RaisePowerAlarm(PowerEvent kind) {
   if (AlarmSwitchedOn(Settings, kind)) WarningDlg->ShowAlarm(kind);
+}
+
+// ---- The ordinary exit
+
+void TMainForm::BeginExit(int seconds) { Exit->Begin(seconds, *MegaDataForm); }
+void TMainForm::TiCloseDelayTimer() { Exit->TiCloseDelayTick(); }
+void TMainForm::Close1Click() {
+  SaveSettings();
+  BeginExit(3);
 }

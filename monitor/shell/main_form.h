@@ -18,6 +18,7 @@ class StatusAnimation;
 class BatteryCapacity;
 class UpsControlPanel;
 class StatusRefreshCycle;
+class OrdinaryExit;
 class NetworkUpsServer;
 class CloseAppsCycle;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
@@ -135,8 +136,6 @@ class TMainForm : public framework::Form {
   // ---- State of parts still to come; each group moves into its part's behaviour
   // Countdowns
   double UtilityFaultStart = 0, BatteryLowStart = 0, RemainingTime = 0;
-  // Exit
-  std::int32_t CloseDelay = 0;
 
   // ---- Behaviours
   std::unique_ptr<StatusIndicators> Indicators;   // display/indicators.h
@@ -144,6 +143,7 @@ class TMainForm : public framework::Form {
   std::unique_ptr<BatteryCapacity> BatteryModel;  // display/battery_capacity.h
   std::unique_ptr<UpsControlPanel> TestPanel;     // display/battery_test_panel.h
   std::unique_ptr<StatusRefreshCycle> Refresh;    // display/status_refresh.h
+  std::unique_ptr<OrdinaryExit> Exit;             // shutdown/ordinary_exit.h
   std::unique_ptr<NetworkUpsServer> NetServer;    // network/network_server.h
   std::unique_ptr<CloseAppsCycle> Closing;        // shutdown/close_apps_cycle.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
@@ -198,6 +198,14 @@ class TMainForm : public framework::Form {
   // ---- Alarms
   // Pops up the alarm for the kind, when the user has it switched on.
   void RaisePowerAlarm(PowerEvent kind);
+
+  // ---- The ordinary exit
+  // Ends the monitor (not the system) the given seconds from now, with the closing pop-up.
+  void BeginExit(int seconds);
+  void TiCloseDelayTimer();
+  // The tray menu's "Exit": the settings are saved first, and a failed save
+  // keeps the program open with its error shown.
+  void Close1Click();
 
   // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
   void StartUtilityFaultCountdown();
