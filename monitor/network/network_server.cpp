@@ -80,7 +80,7 @@ void NetworkUpsServer::Tick(const TBaseDataForm* ups) {
     return;
   }
   const int followers = State ? State->NumLogins() : 0;
-  const double waited = (clock_.Now() - WaitStart) * 86400.0;
+  const double waited = static_cast<double>(clock_.MonotonicMs() - WaitStartMs) / 1000.0;
   const int left = static_cast<int>(std::ceil(Settings.hostsync - waited));
   if (followers == 0 || left <= 0) {
     WaitingForHosts = false;
@@ -104,7 +104,7 @@ void NetworkUpsServer::ForcedShutdown(const TBaseDataForm* ups) {
   }
   Publish(ups);
   WaitingForHosts = true;
-  WaitStart = clock_.Now();
+  WaitStartMs = clock_.MonotonicMs();
   ShowWait(followers, Settings.hostsync);
 }
 

@@ -48,7 +48,7 @@ class NetworkUpsServer {
   std::unique_ptr<NutState> State;  // while serving
   bool Forced = false;
   bool WaitingForHosts = false;
-  double WaitStart = 0;  // date-time the wait began
+  std::int64_t WaitStartMs = 0;  // on the monotonic clock: setting the wall clock neither ends nor stretches the wait
   int LastShownClients = -1;
 
  private:

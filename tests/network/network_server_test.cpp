@@ -366,3 +366,31 @@ TEST_F(NetworkServer, AFollowersUpsmonShutsDownOnTheForcedShutdownAndTheMonitorG
   EXPECT_EQ(MainForm->NetServer->State->NumLogins(), 0);
   EXPECT_EQ(MainForm->LaNetClients->Caption(), "Network: the other computers are down");
 }
+
+TEST_F(NetworkServer, AFollowerThatStaysIsWaitedForOnlyUntilHostsyncRunsOut) {
+  StartMonitor(Ini("hostsync=3\n"));
+  const int follower = Connect(port);
+  Send(follower, "USERNAME monuser\nPASSWORD secret\nLOGIN ups\n");
+  for (const char* answer : {"OK", "OK", "OK"}) EXPECT_EQ(ReadLine(follower), answer);
+
+  MainForm->ForceFollowersDown();
+  Send(follower, "GET VAR ups ups.status\n");
+  EXPECT_EQ(ReadLine(follower), "VAR ups ups.status \"OL FSD\"");
+  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Waiting for 1 computer to shut down: 3 s");
+  Advance(1500);
+  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Waiting for 1 computer to shut down: 2 s");
+  EXPECT_FALSE(MainForm->TiCloseApps->Enabled());
+  Advance(1000);
+  EXPECT_FALSE(MainForm->TiCloseApps->Enabled());
+  Advance(1000);  // the wait ends on the first tick after its 3 s
+  EXPECT_TRUE(MainForm->TiCloseApps->Enabled());
+  EXPECT_EQ(MainForm->LaNetClients->Caption(), "Network: 1 computer did not log out in time");
+  ::close(follower);
+}
+
+TEST_F(NetworkServer, WithNoFollowerTheShutdownGoesOnAtOnce) {
+  StartMonitor(Ini());
+  MainForm->ForceFollowersDown();
+  EXPECT_TRUE(MainForm->TiCloseApps->Enabled());
+  EXPECT_EQ(UpscList()["ups.status"], "OL FSD");
+}
