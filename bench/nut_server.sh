@@ -4,7 +4,9 @@
 # first with no client for SECONDS, then with 16 clients that each ask for
 # ups.status once a second, as many followers' upsmon would. Prints the
 # monitor's CPU time (all its threads) both ways, the difference per minute,
-# then how long after the mains fails upsc sees OB (five times).
+# then how long after the mains fails upsc sees OB (five times), and last the
+# polls the monitor makes and its memory while bad clients hammer the server
+# (100 connections at a time, megabyte lines, garbage, hang-ups mid-line).
 # usage: bench/nut_server.sh [SECONDS] [APP_DIR]   (60, build/app)
 set -euo pipefail
 seconds=${1:-60}
@@ -39,7 +41,7 @@ printf '[server]\nenabled=true\nlisten=127.0.0.1\nport=%s\nname=ups\n[users]\nmo
   >"$dir/pictures/Network.ini"
 mkfifo "$dir/simin"
 exec {sim_in}<>"$dir/simin"
-(cd "$dir" && exec "$app/upssim" --link "$dir/ports/com1" <"$dir/simin" >"$dir/sim.out" 2>&1) &
+(cd "$dir" && exec "$app/upssim" --link "$dir/ports/com1" --verbose <"$dir/simin" >"$dir/sim.out" 2>&1) &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$dir/sim.out" ] && break; sleep 0.05; done
 (cd "$dir" && MAINSGUARD_DRY_RUN=1 exec "$app/mainsguard" >"$dir/monitor.out" 2>&1) &
@@ -93,3 +95,46 @@ for round in 1 2 3 4 5; do
   until upsc "ups@127.0.0.1:$port" ups.status 2>/dev/null | grep -q '^OL'; do sleep 0.05; done
   sleep 3
 done
+
+# Bad clients for SECONDS/3 seconds, against the same time just before.
+polls() { grep -c 'Q1' "$dir/sim.out" || true; }
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$monitor/status"; }
+span=$((seconds / 3))
+p0=$(polls)
+sleep "$span"
+quiet=$(($(polls) - p0))
+r0=$(rss)
+python3 - "$port" "$span" <<'PY' &
+import socket, sys, time
+port, end = int(sys.argv[1]), time.time() + float(sys.argv[2])
+def connect():
+    try:
+        return socket.create_connection(("127.0.0.1", port), timeout=2)
+    except OSError:
+        return None
+while time.time() < end:
+    crowd = [c for c in (connect() for _ in range(100)) if c]
+    for i, c in enumerate(crowd):
+        try:
+            if i % 4 == 0:
+                c.sendall(b"A" * (1 << 20) + b"\n")
+            elif i % 4 == 1:
+                c.sendall(bytes(range(256)) * 3 + b"\n")
+            elif i % 4 == 2:
+                c.sendall(b"GET VAR ups ups.sta")
+            else:
+                c.sendall(b"LIST VAR ups\n" * 50)
+        except OSError:
+            pass
+    for c in crowd:
+        c.close()
+PY
+abuser=$!
+pids+=($abuser)
+p1=$(polls)
+sleep "$span"
+busy_polls=$(($(polls) - p1))
+wait "$abuser" || true
+r1=$(rss)
+printf 'status polls answered in %s s: %s quiet, %s under bad clients; monitor RSS %s kB before, %s kB after\n' \
+  "$span" "$quiet" "$busy_polls" "$r0" "$r1"
