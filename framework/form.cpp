@@ -182,6 +182,16 @@ void Form::SetClientSize(int width, int height) { impl_->widget->setFixedSize(wi
 void Form::SetPosition(int left, int top) { impl_->widget->move(left, top); }
 void Form::SetStayOnTop(bool onTop) { impl_->widget->setWindowFlag(Qt::WindowStaysOnTopHint, onTop); }
 
+void Form::SetBorderIcons(bool minimize, bool maximize) {
+  auto* w = impl_->widget;
+  w->setWindowFlag(Qt::CustomizeWindowHint, true);
+  w->setWindowFlag(Qt::WindowTitleHint, true);
+  w->setWindowFlag(Qt::WindowSystemMenuHint, true);
+  w->setWindowFlag(Qt::WindowCloseButtonHint, true);
+  w->setWindowFlag(Qt::WindowMinimizeButtonHint, minimize);
+  w->setWindowFlag(Qt::WindowMaximizeButtonHint, maximize);
+}
+
 void Form::SetRoundedRegion(int ellipseWidth, int ellipseHeight) {
   auto* w = impl_->widget;
   QBitmap mask(w->size());

@@ -33,6 +33,8 @@ class Form : public Container {
   void SetClientSize(int width, int height);
   void SetPosition(int left, int top);
   void SetStayOnTop(bool onTop);
+  // Which buttons the title bar offers besides closing (a bordered form).
+  void SetBorderIcons(bool minimize, bool maximize);
   // Cuts the window to a rounded rectangle with corner ellipses of the size given.
   void SetRoundedRegion(int ellipseWidth, int ellipseHeight);
   void SetColor(Color color);

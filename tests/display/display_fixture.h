@@ -84,6 +84,11 @@ class DisplayFixture : public ::testing::Test {
     Unplug();
     Advance(1000);  // answers already on their way arrive
   }
+  // The windows go as at the end of the program, the last made first.
+  void DestroyWindows() {
+    app_.reset();
+    ClearFormReferences();
+  }
   // One refresh tick from now (the timer keeps its phase).
   void Tick() { Advance(500); }
 

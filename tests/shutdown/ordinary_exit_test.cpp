@@ -6,6 +6,7 @@
 #include "framework/guard.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/ordinary_exit.h"
+#include "monitor/shutdown/save_files_msg.h"
 #include "tests/display/display_fixture.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +65,12 @@ TEST_F(Exit, CancelsTheTestCountsDownThreeSecondsAndCloses) {
   EXPECT_EQ(std::count(commands.begin(), commands.end(), "CT\r"), cancelsBefore + 1);
   EXPECT_FALSE(Ups().Flags().testInProgress);
   EXPECT_FALSE(MainForm->TiCloseDelay->Enabled());
+
+  // The end of the program writes the saved-files list's display flag.
+  ASSERT_EQ(testing_support::ReadFile(Picture("SaveListDlg.ini")), "AutoDisplay=0\r\n");  // as delivered
+  SaveFilesMsg->CBShowNextTime->SetChecked(true);
+  DestroyWindows();
+  EXPECT_EQ(testing_support::ReadFile(Picture("SaveListDlg.ini")), "AutoDisplay=1\r\n");
 }
 
 // The bar stops at empty whatever the count it started from.
