@@ -8,6 +8,8 @@
 #include "monitor/forms/forms.h"
 #include "monitor/link/trans_form.h"
 #include "monitor/network/network_server.h"
+#include "monitor/protocol/mega_data_form.h"
+#include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/close_apps_cycle.h"
@@ -47,7 +49,7 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   MakeSavesFolder();
 
   // 13. (The closing's number and lists start empty with it.)
-  CurrentSettingsPage = 1;
+  Pages->CurrentSettingsPage = 1;
 
   // 14. The title that the single-instance guard and the instance closer look for.
   SetCaption("MainsguardRunning");
@@ -154,4 +156,44 @@ void TMainForm::CreateBehaviours() {
   Exit = std::make_unique<OrdinaryExit>(
       OrdinaryExit::Controls{.window = this, .TiCloseDelay = TiCloseDelay},
       OrdinaryExit::Calls{.ShowClosing = [](int seconds) { APCloseMsg->ShowClosing(seconds); }});
+  Pages = std::make_unique<SettingsPages>(
+      SettingsPages::Controls{
+          .Pages = {PaSettingP1, PaSettingP2, PaSettingP3},
+          .PageButtons = {SBSettingP1, SBSettingP2, SBSettingP3},
+          .Apply = {BuSettingP1Apply, BuSettingP2Apply, BuSettingP3Apply},
+          .Cancel = {BuSettingP1Cancel, BuSettingP2Cancel, BuSettingP3Cancel},
+          .Default = {BuSettingP1Default, BuSettingP2Default, BuSettingP3Default},
+          .PortMarks = {ShSCom1, ShSCom2, ShSCom3, ShSCom4, ShSUSB1},
+          .ShSAY = ShSAY,
+          .ShSAN = ShSAN,
+          .ShSUY = ShSUY,
+          .ShSUN = ShSUN,
+          .ShUF = ShUF,
+          .ShBL = ShBL,
+          .ShUR = ShUR,
+          .ShBR = ShBR,
+          .ShUPSF = ShUPSF,
+          .EdUFShutdownTime = EdUFShutdownTime,
+          .EdBLShutdownTime = EdBLShutdownTime,
+          .EdUPSShutdownGapTime = EdUPSShutdownGapTime,
+          .TiUPFault = TiUPFault,
+          .TiBatteryLow = TiBatteryLow,
+      },
+      SettingsPages::Calls{
+          .SaveSettings = [this] { SaveSettings(); },
+          // The protocol window is taken on the first start-up tick; the scan runs anyway until then.
+          .SelectSerialPort =
+              [this](std::int32_t port) {
+                if (MegaData) MegaData->SelectSerialPort(port);
+              },
+          .RestartScan =
+              [this] {
+                if (MegaData) MegaData->RestartScan();
+              },
+          .StartUtilityFaultCountdown = [this] { StartUtilityFaultCountdown(); },
+          .TiUPFaultTimer = [this] { TiUPFaultTimer(); },
+          .StartBatteryLowCountdown = [this] { StartBatteryLowCountdown(); },
+          .ShowCountdownTime = [this](double days) { ShowCountdownTime(days); },
+      },
+      Settings);
 }

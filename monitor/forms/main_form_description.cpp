@@ -126,10 +126,7 @@ void TMainForm::CreateControls() {
     *subPanels[i] = p;
     *cornerImages[i] = MakeImage(p, corners[i], 0, 73, 49, 33);
   }
-  ShSUSB1 = PaSettingP1->Make<Shape>("ShSUSB1", framework::ShapeKind::Circle);
-  ShSUSB1->SetBounds(61, 2, 10, 10);
-  ShSUSB1->SetBrushColor(colors::White);
-  Label1 = MakeLabel(PaSettingP1, "Label1", 73, 0, "USB", grey);
+  CreateSettingsPageControls();
 
   // ---- Status area
   Label2 = MakeLabel(this, "Label2", 40, 219, "UPS Mode", whiteBold);

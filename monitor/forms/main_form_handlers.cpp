@@ -9,6 +9,7 @@
 #include "monitor/link/trans_form.h"
 #include "monitor/network/network_server.h"
 #include "monitor/protocol/mega_data_form.h"
+#include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ap_close_msg.h"
@@ -82,3 +83,36 @@ void TMainForm::Close1Click() {
   SaveSettings();
   BeginExit(3);
 }
+
+// ---- Settings pages
+
+void TMainForm::SBSettingP1Click() { Pages->ShowPage(1); }
+void TMainForm::SBSettingP2Click() { Pages->ShowPage(2); }
+void TMainForm::SBSettingP3Click() { Pages->ShowPage(3); }
+void TMainForm::ShSCom1MouseUp() { Pages->ChoosePort(1); }
+void TMainForm::ShSCom2MouseUp() { Pages->ChoosePort(2); }
+void TMainForm::ShSCom3MouseUp() { Pages->ChoosePort(3); }
+void TMainForm::ShSCom4MouseUp() { Pages->ChoosePort(4); }
+void TMainForm::ShSUSB1MouseUp() { Pages->ChoosePort(5); }
+void TMainForm::ShSAYMouseUp() { Pages->ChooseSaveAuto(true); }
+void TMainForm::ShSANMouseUp() { Pages->ChooseSaveAuto(false); }
+void TMainForm::ShSUYMouseUp() { Pages->ChooseShutdownUps(true); }
+void TMainForm::ShSUNMouseUp() { Pages->ChooseShutdownUps(false); }
+void TMainForm::BuSettingP1ApplyClick() { Pages->ApplyLinkPage(Refresh->Codes); }
+void TMainForm::BuSettingP1CancelClick() { Pages->CancelLinkPage(); }
+void TMainForm::BuSettingP1DefaultClick() { Pages->DefaultLinkPage(); }
+void TMainForm::ShUFMouseUp() { Pages->ToggleAlarm(ShUF); }
+void TMainForm::ShBLMouseUp() { Pages->ToggleAlarm(ShBL); }
+void TMainForm::ShBRMouseUp() { Pages->ToggleAlarm(ShBR); }
+void TMainForm::ShURMouseUp() { Pages->ToggleAlarm(ShUR); }
+void TMainForm::ShUPSFMouseUp() { Pages->ToggleAlarm(ShUPSF); }
+void TMainForm::BuSettingP2ApplyClick() { Pages->ApplyAlarmPage(); }
+void TMainForm::BuSettingP2CancelClick() { Pages->CancelAlarmPage(); }
+void TMainForm::BuSettingP2DefaultClick() { Pages->DefaultAlarmPage(); }
+void TMainForm::EdUFShutdownTimeChange() { Pages->TimesChanged(); }
+void TMainForm::EdUFShutdownTimeExit() { Pages->CheckUtilityFaultTime(); }
+void TMainForm::EdBLShutdownTimeExit() { Pages->CheckBatteryLowTime(); }
+void TMainForm::EdUPSShutdownGapTimeExit() { Pages->CheckShutdownGap(); }
+void TMainForm::BuSettingP3ApplyClick() { Pages->ApplyTimesPage(); }
+void TMainForm::BuSettingP3CancelClick() { Pages->CancelTimesPage(); }
+void TMainForm::BuSettingP3DefaultClick() { Pages->DefaultTimesPage(); }

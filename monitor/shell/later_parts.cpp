@@ -16,7 +16,4 @@ void Report(LaterPartsObserver* observer, const std::string& call) {
 void TMainForm::StartUtilityFaultCountdown() { Report(LaterParts, "StartUtilityFaultCountdown"); }
 void TMainForm::TiUPFaultTimer() { Report(LaterParts, "TiUPFaultTimer"); }
 void TMainForm::StartBatteryLowCountdown() { Report(LaterParts, "StartBatteryLowCountdown"); }
-void TMainForm::BuSettingP1CancelClick() { Report(LaterParts, "BuSettingP1CancelClick"); }
-void TMainForm::SBSettingP1Click() { Report(LaterParts, "SBSettingP1Click"); }
-void TMainForm::SBSettingP2Click() { Report(LaterParts, "SBSettingP2Click"); }
 void TMainForm::FinishShutdown() { Report(LaterParts, "FinishShutdown"); }

@@ -84,9 +84,4 @@ void TMainForm::MinimizeToTray() {
   SaveSettings();
 }
 
-void TMainForm::ReloadLinkSettingsPage() {
-  const std::int32_t page = CurrentSettingsPage;
-  CurrentSettingsPage = 1;
-  BuSettingP1CancelClick();
-  CurrentSettingsPage = page;
-}
+void TMainForm::ReloadLinkSettingsPage() { BuSettingP1CancelClick(); }

@@ -21,6 +21,7 @@ class StatusRefreshCycle;
 class OrdinaryExit;
 class NetworkUpsServer;
 class CloseAppsCycle;
+class SettingsPages;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
@@ -65,8 +66,24 @@ class TMainForm : public framework::Form {
   framework::Panel *PaSettingP1 = nullptr, *PaSettingP2 = nullptr, *PaSettingP3 = nullptr;
   framework::SpeedButton *SBSettingP1 = nullptr, *SBSettingP2 = nullptr, *SBSettingP3 = nullptr;
   framework::Image *Image25 = nullptr, *Image24 = nullptr, *Image23 = nullptr;  // "PanelButtonLeft.jpg"
-  framework::Shape* ShSUSB1 = nullptr;                                          // USB choice on settings page 1
-  framework::Label* Label1 = nullptr;                                           // its caption "USB"
+
+  // ---- "Setting" panel: three pages (forms/settings_pages_description.cpp)
+  framework::Button *BuSettingP1Apply = nullptr, *BuSettingP2Apply = nullptr, *BuSettingP3Apply = nullptr;
+  framework::Button *BuSettingP1Cancel = nullptr, *BuSettingP2Cancel = nullptr, *BuSettingP3Cancel = nullptr;
+  framework::Button *BuSettingP1Default = nullptr, *BuSettingP2Default = nullptr, *BuSettingP3Default = nullptr;
+  // Page 1: link port and power failure
+  framework::Label* LaLinkSelect = nullptr;
+  framework::Shape *ShSUSB1 = nullptr, *ShSCom1 = nullptr, *ShSCom2 = nullptr, *ShSCom3 = nullptr, *ShSCom4 = nullptr;
+  framework::Label *Label1 = nullptr, *Label28 = nullptr, *Label29 = nullptr, *Label41 = nullptr, *Label30 = nullptr;
+  framework::Label *Label31 = nullptr, *Label32 = nullptr, *Label33 = nullptr;
+  framework::Shape *ShSAY = nullptr, *ShSAN = nullptr, *ShSUY = nullptr, *ShSUN = nullptr;
+  framework::Label *Label34 = nullptr, *Label35 = nullptr, *Label37 = nullptr, *Label39 = nullptr;
+  // Page 2: alarms
+  framework::Label* LaPopUpHeading = nullptr;
+  framework::Shape *ShUF = nullptr, *ShBL = nullptr, *ShBR = nullptr, *ShUR = nullptr, *ShUPSF = nullptr;
+  // Page 3: shutdown times
+  framework::Label* LaTimesHeading = nullptr;
+  framework::Edit *EdUFShutdownTime = nullptr, *EdBLShutdownTime = nullptr, *EdUPSShutdownGapTime = nullptr;
 
   // ---- Status area
   framework::Label *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;  // headings
@@ -130,8 +147,6 @@ class TMainForm : public framework::Form {
   TMegaDataForm* MegaData = nullptr;  // taken on the first start-up tick
   // Settings
   SettingsGroup Settings;
-  // Settings pages
-  std::int32_t CurrentSettingsPage = 1;
 
   // ---- State of parts still to come; each group moves into its part's behaviour
   // Countdowns
@@ -146,6 +161,7 @@ class TMainForm : public framework::Form {
   std::unique_ptr<OrdinaryExit> Exit;             // shutdown/ordinary_exit.h
   std::unique_ptr<NetworkUpsServer> NetServer;    // network/network_server.h
   std::unique_ptr<CloseAppsCycle> Closing;        // shutdown/close_apps_cycle.h
+  std::unique_ptr<SettingsPages> Pages;           // settings/pages/settings_pages.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
@@ -194,6 +210,37 @@ class TMainForm : public framework::Form {
   // Closing the user's applications
   void TiCloseAppsTimer();
   void TiCloseKeyStrokeTimer();
+  // Settings pages
+  void SBSettingP1Click();
+  void SBSettingP2Click();
+  void SBSettingP3Click();
+  void ShSCom1MouseUp();
+  void ShSCom2MouseUp();
+  void ShSCom3MouseUp();
+  void ShSCom4MouseUp();
+  void ShSUSB1MouseUp();
+  void ShSAYMouseUp();
+  void ShSANMouseUp();
+  void ShSUYMouseUp();
+  void ShSUNMouseUp();
+  void BuSettingP1ApplyClick();
+  void BuSettingP1CancelClick();
+  void BuSettingP1DefaultClick();
+  void ShUFMouseUp();
+  void ShBLMouseUp();
+  void ShBRMouseUp();
+  void ShURMouseUp();
+  void ShUPSFMouseUp();
+  void BuSettingP2ApplyClick();
+  void BuSettingP2CancelClick();
+  void BuSettingP2DefaultClick();
+  void EdUFShutdownTimeChange();
+  void EdUFShutdownTimeExit();
+  void EdBLShutdownTimeExit();
+  void EdUPSShutdownGapTimeExit();
+  void BuSettingP3ApplyClick();
+  void BuSettingP3CancelClick();
+  void BuSettingP3DefaultClick();
 
   // ---- Alarms
   // Pops up the alarm for the kind, when the user has it switched on.
@@ -211,13 +258,11 @@ class TMainForm : public framework::Form {
   void StartUtilityFaultCountdown();
   void TiUPFaultTimer();
   void StartBatteryLowCountdown();
-  void BuSettingP1CancelClick();
-  void SBSettingP1Click();
-  void SBSettingP2Click();
   void FinishShutdown();
 
  private:
   void CreateControls();    // the window's description: forms/main_form_description.cpp
+  void CreateSettingsPageControls();  // forms/settings_pages_description.cpp
   void CreateBehaviours();  // forms/main_form_composition.cpp
   // Steps of the start-up order that concern the frame (shell/main_form.cpp).
   void EnterPicturesFolder();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "monitor/display/battery_capacity.h"
+#include "monitor/settings/pages/settings_pages.h"
 #include "tests/display/display_fixture.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ TEST_F(StatusRefresh, AConnectionFillsTheWindow) {
   EXPECT_FALSE(MainForm->Image5->Visible());
   EXPECT_TRUE(MainForm->TiLinkAnim->Enabled());
   EXPECT_EQ(MainForm->Settings.ComPort, 1);  // where the scan found it
-  EXPECT_TRUE(Recorded(laterParts.calls, "BuSettingP1CancelClick"));
+  EXPECT_TRUE(IsChosen(MainForm->ShSCom1));  // settings page 1 marks the port found
   EXPECT_EQ(MainForm->LaManufa->Caption(), "Mainsguard");
   EXPECT_EQ(MainForm->LaMode->Caption(), "SIM-600S");
   EXPECT_EQ(MainForm->LaVersion->Caption(), "2.10");

@@ -10,6 +10,7 @@
 #include "monitor/display/status_refresh.h"
 #include "monitor/display/ups_control_panel.h"
 #include "monitor/protocol/mega_data_form.h"
+#include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "tests/shell/shell_fixture.h"
@@ -203,7 +204,7 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   EXPECT_EQ(m.Refresh->Codes.AcStatusState, AcState::Normal);
   EXPECT_EQ(m.WindowsKind, SystemKind::ShutdownWithPowerOff);
   EXPECT_EQ(m.OwnThreadId, f.platform.system.threadId);
-  EXPECT_EQ(m.CurrentSettingsPage, 1);
+  EXPECT_EQ(m.Pages->CurrentSettingsPage, 1);
   EXPECT_EQ(m.Closing->SaveNumber, 0);
   EXPECT_FALSE(m.Dragging || m.TestPanel->TestRequested);
   EXPECT_EQ(m.Animation->LinkLightFrame.Width(), 102);
