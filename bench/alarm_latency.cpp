@@ -3,7 +3,10 @@
 // the monitor with dry run on a private X server with a window manager. Each
 // run pulls the plug in the simulator and times until the screen shows the
 // pop-up's picture at its place; then the mains comes back and the pop-up is
-// closed by a click on its button (inside the private server).
+// closed by a click on its button (inside the private server). Each run is
+// split into the wait for the simulator's next status poll and the rest
+// (the answer on the line, the wait for the refresh tick, the pop-up's
+// paint); the identity and ratings queries that take a poll's place are shown.
 // usage: alarm_latency APP_DIR [RUNS]
 #include <QImage>
 
@@ -11,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -124,8 +129,37 @@ int main(int argc, char** argv) {
   Start({"openbox", "--sm-disable"}, work, work + "/openbox.out", nullptr);
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
+  // The simulator logs every request; the polls are timed as they arrive, so
+  // each run splits into the wait for the next poll and poll to screen.
+  const std::string simLog = work + "/sim.fifo";
+  mkfifo(simLog.c_str(), 0600);
   int sim = -1;
-  Start({app + "/upssim", "--link", work + "/ports/com1"}, work, work + "/sim.out", &sim);
+  Start({app + "/upssim", "--verbose", "--link", work + "/ports/com1"}, work, simLog, &sim);
+  std::mutex pollsLock;
+  std::vector<Clock::time_point> polls;
+  std::vector<std::pair<Clock::time_point, std::string>> commands;  // requests other than polls
+  std::thread reader([&] {
+    FILE* in = std::fopen(simLog.c_str(), "r");
+    if (!in) return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      if (text.find("serial <- ") == std::string::npos) continue;
+      std::lock_guard<std::mutex> hold(pollsLock);
+      if (text.find("<- Q1") != std::string::npos)
+        polls.push_back(Clock::now());
+      else
+        commands.emplace_back(Clock::now(), text.substr(text.find("<- ") + 3, text.find_last_not_of("\r\n") - text.find("<- ") - 2));
+    }
+    std::fclose(in);
+  });
+  reader.detach();
+  auto firstPollAfter = [&](Clock::time_point t) {
+    std::lock_guard<std::mutex> hold(pollsLock);
+    for (auto p : polls)
+      if (p > t) return p;
+    return t;
+  };
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   setenv("MAINSGUARD_DRY_RUN", "1", 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -149,16 +183,27 @@ int main(int argc, char** argv) {
   };
 
   std::mt19937 random(42);
-  std::vector<double> times;
+  std::vector<double> times, waits, rests;
   for (int run = 0; run < runs; ++run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1000));  // any phase of the poll
     const auto t0 = Clock::now();
     Say(sim, "mains off\n");
     while (!shown() && Clock::now() - t0 < std::chrono::seconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const double ms = Ms(Clock::now() - t0);
+    const auto t1 = Clock::now();
+    const double ms = Ms(t1 - t0);
+    const double wait = Ms(firstPollAfter(t0) - t0);
     times.push_back(ms);
-    std::printf("run %2d: %7.1f ms\n", run + 1, ms);
+    waits.push_back(wait);
+    rests.push_back(ms - wait);
+    std::printf("run %2d: %7.1f ms = %6.1f ms until the next poll + %6.1f ms from poll to screen\n", run + 1, ms, wait,
+                ms - wait);
+    {
+      std::lock_guard<std::mutex> hold(pollsLock);
+      for (auto& [t, text] : commands)
+        if (t > t0 - std::chrono::seconds(2) && t < t1)
+          std::printf("        %s in place of a poll at %+.0f ms\n", text.c_str(), Ms(t - t0));
+    }
     std::fflush(stdout);
     Say(sim, "mains on\n");
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -167,18 +212,22 @@ int main(int argc, char** argv) {
     XTestFakeButtonEvent(d, 1, True, 0);
     XTestFakeButtonEvent(d, 1, False, 0);
     XSync(d, False);
-    const auto t1 = Clock::now();
-    while (shown() && Clock::now() - t1 < std::chrono::seconds(5))
+    const auto t2 = Clock::now();
+    while (shown() && Clock::now() - t2 < std::chrono::seconds(5))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  StopChildren();
   XCloseDisplay(d);
+  StopChildren();
   fs::remove_all(work);
 
-  std::sort(times.begin(), times.end());
-  const double median = times.size() % 2 ? times[times.size() / 2]
-                                          : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-  std::printf("mains failure to pop-up on screen, %zu runs: min %.0f ms, median %.0f ms, max %.0f ms\n",
-              times.size(), times.front(), median, times.back());
+  auto summary = [](const char* what, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    std::printf("%-34s min %5.0f ms, median %5.0f ms, max %5.0f ms\n", what, v.front(), median, v.back());
+  };
+  std::printf("%zu runs\n", times.size());
+  summary("mains failure to pop-up on screen:", times);
+  summary("  until the next poll:", waits);
+  summary("  poll to pop-up on screen:", rests);
   return 0;
 }
