@@ -163,10 +163,12 @@ void TcpLineServer::Run() {
       if (revents & (POLLERR | POLLNVAL)) keep = false;
       if (keep && (revents & (POLLIN | POLLHUP))) keep = Receive(c);
       if (keep && !c.out.empty()) keep = Flush(c);
-      // Lines held back while the client was not taking its answers.
-      if (keep && c.out.size() < kOutputLimit && c.in.find('\n') != std::string::npos) {
+      // Lines held back while the client was not taking its answers. Until
+      // the answers back up again, nothing else would wake the loop for them.
+      while (keep && !c.closing && c.out.size() < kOutputLimit && c.in.find('\n') != std::string::npos) {
         HandleLines(c);
-        if (!c.out.empty()) keep = Flush(c);
+        keep = Flush(c);
+        if (!c.out.empty()) break;  // the socket is full: POLLOUT brings us back
       }
       if (keep && c.closing && c.out.empty()) keep = false;
       if (keep && after - c.lastHeard >= idle) keep = false;
