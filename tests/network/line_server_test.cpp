@@ -86,3 +86,28 @@ TEST(LineServer, AClientThatDoesNotReadHoldsUpOnlyItselfAndLosesNothing) {
   server.Stop();
   EXPECT_EQ(server.Clients(), 0);
 }
+
+// Followers may reach the monitor over IPv6; one port serves both families.
+TEST(LineServer, ListensOnIPv4AndIPv6AtOnce) {
+  const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 loop6{};
+  loop6.sin6_family = AF_INET6;
+  loop6.sin6_addr = in6addr_loopback;
+  const bool v6 = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&loop6), sizeof loop6) == 0;
+  if (probe >= 0) ::close(probe);
+  if (!v6) GTEST_SKIP() << "no IPv6 loopback on this machine";
+
+  BigFactory factory;
+  platform::TcpLineServer server(true);
+  platform::LineServerOptions options;
+  options.addresses = {"127.0.0.1", "::1"};
+  ASSERT_EQ(server.Start(options, factory), "");
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  loop6.sin6_port = htons(server.Port());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&loop6), sizeof loop6), 0);
+  (void)::send(fd, "v6\n", 3, MSG_NOSIGNAL);
+  char head[3] = {};
+  ASSERT_EQ(::recv(fd, head, 3, MSG_WAITALL), 3);
+  EXPECT_EQ(std::string(head, 3), "v6:");
+  ::close(fd);
+}
