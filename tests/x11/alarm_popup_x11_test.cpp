@@ -127,6 +127,24 @@ TEST(AlarmPopupOnScreen, StaysOnTopAtItsPlaceWithRoundedCorners) {
   for (QPoint p : {QPoint(132, 0), QPoint(0, 72), QPoint(263, 72), QPoint(132, 143), QPoint(8, 1), QPoint(3, 3)})
     EXPECT_NE(image.pixel(p) & 0xFFFFFF, other) << p.x() << "," << p.y();
 
+
+  // A second alarm: the pop-up drops away and is back on screen half a
+  // second later with the new kind's picture (an iconified window must be
+  // mapped again, not only marked normal).
+  QImage lowFirst("battery_low_1A.jpg"), lowSecond("battery_low_2A.jpg");
+  auto showsLow = [&] {
+    const unsigned long p = ScreenPixel(d, 198 + 60, 168 + 30);
+    return p == (lowFirst.pixel(60, 30) & 0xFFFFFF) || p == (lowSecond.pixel(60, 30) & 0xFFFFFF);
+  };
+  ASSERT_FALSE(showsLow());
+  dlg.ShowAlarm(PowerEvent::BatteryLow);
+  PumpUntil([] { return false; }, 300);
+  platform.Advance(500);
+  EXPECT_TRUE(PumpUntil(showsLow, 5000));
+  EXPECT_EQ(dlg.GetWindowState(), framework::WindowState::Normal);
+  ASSERT_TRUE(XGetWindowAttributes(d, dlg.NativeId(), &attrs));
+  EXPECT_EQ(attrs.map_state, IsViewable);
+
   XDestroyWindow(d, foreign);
   XCloseDisplay(d);
 }
