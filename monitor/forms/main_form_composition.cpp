@@ -1,5 +1,6 @@
 // The main window put together: its behaviours made and given their views of
 // the controls, and the start-up order of the window.
+#include "framework/message_box.h"
 #include "monitor/display/battery_capacity.h"
 #include "monitor/display/indicator_animation.h"
 #include "monitor/display/indicators.h"
@@ -10,10 +11,14 @@
 #include "monitor/network/network_server.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/settings/pages/settings_pages.h"
+#include "monitor/shell/about_form.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ordinary_exit.h"
+#include "monitor/shutdown/shutdown_countdowns.h"
+#include "monitor/shutdown/system_shutdown.h"
+#include "monitor/shutdown/warning_dlg.h"
 #include "platform/services.h"
 #include "platform/system_info.h"
 
@@ -23,7 +28,6 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   CreateBehaviours();
 
   // 2. Times, texts and the drag flag start clear.
-  UtilityFaultStart = BatteryLowStart = RemainingTime = 0;
   Dragging = false;
 
   // 3, 4.
@@ -196,4 +200,34 @@ void TMainForm::CreateBehaviours() {
           .ShowCountdownTime = [this](double days) { ShowCountdownTime(days); },
       },
       Settings);
+  Countdowns = std::make_unique<ShutdownCountdowns>(
+      ShutdownCountdowns::Controls{
+          .TiUPFault = TiUPFault,
+          .TiBatteryLow = TiBatteryLow,
+          .TiInit = TiInit,
+          .TiLinkAnim = TiLinkAnim,
+          .TiIconAnim = TiIconAnim,
+          .TiGuage = TiGuage,
+          .TiBackupTester = TiBackupTester,
+      },
+      ShutdownCountdowns::Calls{
+          .ShowCountdownTime = [this](double days) { ShowCountdownTime(days); },
+          .HidePopups =
+              [] {
+                WarningDlg->Hide();
+                AboutForm->Hide();
+              },
+          // Followers on the network go down first; then the applications here are closed.
+          .BeginClosing = [this] { ForceFollowersDown(); },
+      },
+      Settings, platform::clock());
+  Shutdown =
+      std::make_unique<SystemShutdown>(SystemShutdown::Controls{.TiTerm = TiTerm},
+                                       SystemShutdown::Calls{
+                                           .TickShowNextTime = [this] { ShowSavedFilesNextTime(); },
+                                           .Log = [](const std::string& text) { TransForm->Log(text); },
+                                           .Show = [](const std::string& text) { framework::MessageBox::Show(text); },
+                                           .CloseMainWindow = [this] { Close(); },
+                                       },
+                                       Settings, WindowsKind, StartFolder, platform::power(), platform::processes());
 }

@@ -331,6 +331,9 @@ void TMainForm::CreateControls() {
   TiCloseDelay->SetOnTimer([this] { TiCloseDelayTimer(); });
   TiNetServe->SetOnTimer([this] { TiNetServeTimer(); });
   TiCloseApps->SetOnTimer([this] { TiCloseAppsTimer(); });
+  TiUPFault->SetOnTimer([this] { TiUPFaultTimer(); });
+  TiBatteryLow->SetOnTimer([this] { TiBatteryLowTimer(); });
+  TiTerm->SetOnTimer([this] { TiTermTimer(); });
   TiCloseKeyStroke->SetOnTimer([this] { TiCloseKeyStrokeTimer(); });
 
   // ---- Event handlers

@@ -11,9 +11,12 @@
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/main_form.h"
-#include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ap_close_msg.h"
+#include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ordinary_exit.h"
+#include "monitor/shutdown/save_files_msg.h"
+#include "monitor/shutdown/shutdown_countdowns.h"
+#include "monitor/shutdown/system_shutdown.h"
 #include "monitor/shutdown/warning_dlg.h"
 
 // ---- Start-up and the frame
@@ -42,8 +45,7 @@ void TMainForm::TiLinkAnimTimer() { Animation->TiLinkAnimTick(); }
 // The file is named in full, so that the message says where to look.
 void TMainForm::StartNetworkServer() {
   const std::string file = StartFolder + "/pictures/" + kNetworkSettingsFile;
-  if (const std::string error = NetServer->Start(file); !error.empty())
-    framework::MessageBox::ShowError(error);
+  if (const std::string error = NetServer->Start(file); !error.empty()) framework::MessageBox::ShowError(error);
 }
 void TMainForm::TiNetServeTimer() { NetServer->Tick(MegaData); }
 void TMainForm::ForceFollowersDown() { NetServer->ForcedShutdown(MegaData); }
@@ -68,6 +70,17 @@ void TMainForm::ResetTestPanel() { TestPanel->Reset(); }
 
 void TMainForm::TiCloseAppsTimer() { Closing->Tick(OwnThreadId, SavesFolder); }
 void TMainForm::TiCloseKeyStrokeTimer() { Closing->KeyStrokeTick(); }
+
+// ---- Shutdown countdowns and the system shutdown
+
+void TMainForm::StartUtilityFaultCountdown() { Countdowns->StartUtilityFaultCountdown(); }
+void TMainForm::TiUPFaultTimer() { Countdowns->TiUPFaultTick(); }
+void TMainForm::StartBatteryLowCountdown() { Countdowns->StartBatteryLowCountdown(); }
+void TMainForm::TiBatteryLowTimer() { Countdowns->TiBatteryLowTick(); }
+void TMainForm::StartShutdownSequence() { Countdowns->StartShutdownSequence(); }
+void TMainForm::FinishShutdown() { Shutdown->FinishShutdown(*MegaDataForm); }
+void TMainForm::TiTermTimer() { Shutdown->TiTermTick(); }
+void TMainForm::ShowSavedFilesNextTime() { SaveFilesMsg->CBShowNextTime->SetChecked(true); }
 
 // ---- Alarms
 

@@ -7,13 +7,9 @@
 
 namespace {
 
-void Report(LaterPartsObserver* observer, const std::string& call) {
+[[maybe_unused]] void Report(LaterPartsObserver* observer, const std::string& call) {
   if (observer) observer->Called(call);
 }
 
 }  // namespace
 
-void TMainForm::StartUtilityFaultCountdown() { Report(LaterParts, "StartUtilityFaultCountdown"); }
-void TMainForm::TiUPFaultTimer() { Report(LaterParts, "TiUPFaultTimer"); }
-void TMainForm::StartBatteryLowCountdown() { Report(LaterParts, "StartBatteryLowCountdown"); }
-void TMainForm::FinishShutdown() { Report(LaterParts, "FinishShutdown"); }

@@ -22,6 +22,8 @@ class OrdinaryExit;
 class NetworkUpsServer;
 class CloseAppsCycle;
 class SettingsPages;
+class ShutdownCountdowns;
+class SystemShutdown;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
@@ -99,8 +101,8 @@ class TMainForm : public framework::Form {
   framework::Label* LaUPSConnect = nullptr;
   framework::Image* Image18 = nullptr;  // countdown clock frame "Timer.jpg"
   framework::Label *LaBTimeHour = nullptr, *LaBTimeMin = nullptr, *LaBTimeSec = nullptr;
-  framework::Image* ImUPSBeeper = nullptr;  // on the UPS Control page
-  framework::Edit* Edit1 = nullptr;         // hidden scratch field
+  framework::Image* ImUPSBeeper = nullptr;   // on the UPS Control page
+  framework::Edit* Edit1 = nullptr;          // hidden scratch field
   framework::Label* LaNetClients = nullptr;  // the network server's clients, in the title bar while it serves
 
   // ---- "UPS Info" page: identity and ratings
@@ -148,20 +150,18 @@ class TMainForm : public framework::Form {
   // Settings
   SettingsGroup Settings;
 
-  // ---- State of parts still to come; each group moves into its part's behaviour
-  // Countdowns
-  double UtilityFaultStart = 0, BatteryLowStart = 0, RemainingTime = 0;
-
   // ---- Behaviours
-  std::unique_ptr<StatusIndicators> Indicators;   // display/indicators.h
-  std::unique_ptr<StatusAnimation> Animation;     // display/indicator_animation.h
-  std::unique_ptr<BatteryCapacity> BatteryModel;  // display/battery_capacity.h
-  std::unique_ptr<UpsControlPanel> TestPanel;     // display/battery_test_panel.h
-  std::unique_ptr<StatusRefreshCycle> Refresh;    // display/status_refresh.h
-  std::unique_ptr<OrdinaryExit> Exit;             // shutdown/ordinary_exit.h
-  std::unique_ptr<NetworkUpsServer> NetServer;    // network/network_server.h
-  std::unique_ptr<CloseAppsCycle> Closing;        // shutdown/close_apps_cycle.h
-  std::unique_ptr<SettingsPages> Pages;           // settings/pages/settings_pages.h
+  std::unique_ptr<StatusIndicators> Indicators;    // display/indicators.h
+  std::unique_ptr<StatusAnimation> Animation;      // display/indicator_animation.h
+  std::unique_ptr<BatteryCapacity> BatteryModel;   // display/battery_capacity.h
+  std::unique_ptr<UpsControlPanel> TestPanel;      // display/battery_test_panel.h
+  std::unique_ptr<StatusRefreshCycle> Refresh;     // display/status_refresh.h
+  std::unique_ptr<OrdinaryExit> Exit;              // shutdown/ordinary_exit.h
+  std::unique_ptr<NetworkUpsServer> NetServer;     // network/network_server.h
+  std::unique_ptr<CloseAppsCycle> Closing;         // shutdown/close_apps_cycle.h
+  std::unique_ptr<ShutdownCountdowns> Countdowns;  // shutdown/shutdown_countdowns.h
+  std::unique_ptr<SystemShutdown> Shutdown;        // shutdown/system_shutdown.h
+  std::unique_ptr<SettingsPages> Pages;            // settings/pages/settings_pages.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
@@ -254,16 +254,22 @@ class TMainForm : public framework::Form {
   // keeps the program open with its error shown.
   void Close1Click();
 
-  // ---- Operations of parts still to come: each reports its call to LaterParts until its part lands
+  // ---- Shutdown countdowns
   void StartUtilityFaultCountdown();
   void TiUPFaultTimer();
   void StartBatteryLowCountdown();
+  void TiBatteryLowTimer();
+  void StartShutdownSequence();
+  // ---- System shutdown
   void FinishShutdown();
+  void TiTermTimer();
+  // Ticks "Display Saved Files List On Mainsguard Restart " of the saved files dialog.
+  void ShowSavedFilesNextTime();
 
  private:
-  void CreateControls();    // the window's description: forms/main_form_description.cpp
+  void CreateControls();              // the window's description: forms/main_form_description.cpp
   void CreateSettingsPageControls();  // forms/settings_pages_description.cpp
-  void CreateBehaviours();  // forms/main_form_composition.cpp
+  void CreateBehaviours();            // forms/main_form_composition.cpp
   // Steps of the start-up order that concern the frame (shell/main_form.cpp).
   void EnterPicturesFolder();
   void DecideSystemKind();

@@ -17,10 +17,8 @@ struct AlarmPictures {
 // The file names are those the artwork has always been delivered under.
 const AlarmPictures* PicturesOf(PowerEvent kind) {
   static const AlarmPictures kPictures[] = {
-      {"ac_fail_1A.jpg", "ac_fail_2A.jpg"},
-      {"battery_low_1A.jpg", "battery_low_2A.jpg"},
-      {"ac_resurme_1.jpg", "ac_resurme_2.jpg"},
-      {"batt_recover_1.jpg", "batt_recover_2.jpg"},
+      {"ac_fail_1A.jpg", "ac_fail_2A.jpg"},     {"battery_low_1A.jpg", "battery_low_2A.jpg"},
+      {"ac_resurme_1.jpg", "ac_resurme_2.jpg"}, {"batt_recover_1.jpg", "batt_recover_2.jpg"},
       {"ups_fail_1a.jpg", "ups_fail_2a.jpg"},
   };
   const int i = static_cast<int>(kind);

@@ -48,6 +48,17 @@ class DisplayFixture : public ::testing::Test {
       laterParts.calls.push_back("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
       next(kind);
     };
+    // So are the countdowns; their starts are read the same way.
+    for (auto [call, name] :
+         {std::pair{&StatusRefreshCycle::Calls::StartUtilityFaultCountdown, "StartUtilityFaultCountdown"},
+          std::pair{&StatusRefreshCycle::Calls::TiUPFaultTimer, "TiUPFaultTimer"},
+          std::pair{&StatusRefreshCycle::Calls::StartBatteryLowCountdown, "StartBatteryLowCountdown"}}) {
+      auto& wired = MainForm->Refresh->Wiring().*call;
+      wired = [this, name = std::string(name), next = wired] {
+        laterParts.calls.push_back(name);
+        next();
+      };
+    }
   }
   ~DisplayFixture() override {
     app_.reset();
