@@ -12,6 +12,7 @@
 #include "monitor/forms/forms.h"
 #include "monitor/forms/startup.h"
 #include "monitor/protocol/mega_data_form.h"
+#include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/warning_dlg.h"
 #include "tests/support/simulated_ups.h"
@@ -53,12 +54,18 @@ class DisplayFixture : public ::testing::Test {
          {std::pair{&StatusRefreshCycle::Calls::StartUtilityFaultCountdown, "StartUtilityFaultCountdown"},
           std::pair{&StatusRefreshCycle::Calls::TiUPFaultTimer, "TiUPFaultTimer"},
           std::pair{&StatusRefreshCycle::Calls::StartBatteryLowCountdown, "StartBatteryLowCountdown"}}) {
-      auto& wired = MainForm->Refresh->Wiring().*call;
-      wired = [this, name = std::string(name), next = wired] {
-        laterParts.calls.push_back(name);
-        next();
-      };
+      Watch(MainForm->Refresh->Wiring().*call, name);
     }
+    auto& apply = MainForm->Pages->Wiring();
+    Watch(apply.StartUtilityFaultCountdown, "StartUtilityFaultCountdown");
+    Watch(apply.TiUPFaultTimer, "TiUPFaultTimer");
+    Watch(apply.StartBatteryLowCountdown, "StartBatteryLowCountdown");
+  }
+  void Watch(std::function<void()>& wired, const std::string& name) {
+    wired = [this, name, next = wired] {
+      laterParts.calls.push_back(name);
+      next();
+    };
   }
   ~DisplayFixture() override {
     app_.reset();

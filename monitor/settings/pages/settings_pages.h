@@ -42,6 +42,8 @@ class SettingsPages {
 
   SettingsPages(const Controls& controls, Calls calls, SettingsGroup& settings)
       : c_(controls), calls_(std::move(calls)), settings_(settings) {}
+  // The operations Apply sets going; a test may wrap one to watch it.
+  Calls& Wiring() { return calls_; }
 
   // Page n (1..3) comes into view reloaded from the settings, unless it is on view already.
   void ShowPage(std::int32_t n);
