@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -22,13 +22,61 @@ namespace {
 // takes none by then counts as failed rather than freezing the window.
 constexpr int kWriteWaitMs = 1000;
 
+// The attribute files of a device are a few hundred bytes; anything longer
+// is not one of them, and is not read on.
+constexpr std::size_t kLongestAttributeFile = 16 * 1024;
+
+// One to eight hex digits. A longer id is not the device's id cut short: a
+// device reporting it is not the one looked for.
 bool ParseHex(const std::string& text, std::uint32_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  unsigned long v = std::strtoul(text.c_str(), &end, 16);
-  if (*end != '\0' && *end != '\n') return false;
-  value = static_cast<std::uint32_t>(v);
+  const std::size_t n = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+  if (n == 0 || n > 8) return false;
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    v = v << 4 | static_cast<std::uint32_t>(digit);
+  }
+  value = v;
   return true;
+}
+
+// Reads an attribute file of the device tree. Only a regular file is opened,
+// never blocking: a FIFO or a device node put in its place (a fake or odd
+// tree) would otherwise hold the start-up, or never end.
+bool ReadAttributeFile(const fs::path& path, std::string& text) {
+  text.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Whatever was opened is looked at again: the entry may have changed since.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[4096];
+  while (text.size() < kLongestAttributeFile) {
+    const ssize_t r = ::read(fd, buffer, std::min(sizeof buffer, kLongestAttributeFile - text.size()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::vector<std::string> AttributeLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::string text;
+  if (!ReadAttributeFile(path, text)) return lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // The USB device's release number, from the first bcdDevice above the HID device.
@@ -38,9 +86,8 @@ bool FindBcdDevice(const fs::path& device, const fs::path& sysRoot, std::uint32_
   if (ec) return false;
   fs::path stop = fs::canonical(sysRoot, ec);
   for (int up = 0; up < 4 && !p.empty() && p != stop && p != p.root_path(); ++up, p = p.parent_path()) {
-    std::ifstream in(p / "bcdDevice");
-    std::string text;
-    if (in && std::getline(in, text) && ParseHex(text, version)) return true;
+    const auto lines = AttributeLines(p / "bcdDevice");
+    if (!lines.empty() && ParseHex(lines.front(), version)) return true;
   }
   return false;
 }
@@ -126,10 +173,8 @@ std::vector<HidDeviceInfo> HidrawDevices::Enumerate() {
     HidDeviceInfo info;
     info.path = devRoot_ + "/" + name;
     fs::path device = fs::path(sysRoot_) / "class" / "hidraw" / name / "device";
-    std::ifstream in(device / "uevent");
-    std::string line;
     bool haveVersion = false;
-    while (in && std::getline(in, line)) {
+    for (const std::string& line : AttributeLines(device / "uevent")) {
       if (line.rfind("HID_ID=", 0) == 0) {
         std::stringstream ids(line.substr(7));
         std::string bus, vendor, product;

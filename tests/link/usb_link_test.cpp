@@ -4,6 +4,11 @@
 // 64-byte input reports.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -169,6 +174,49 @@ TEST_F(UsbLink, ReleaseNumberComesFromTheUsbDeviceWhenTheHidEntryHasNone) {
   Start();
   EXPECT_FALSE(form->ConnectUsb(0x0F03, 0x0001, 0x0200));
   EXPECT_TRUE(form->ConnectUsb(0x0F03, 0x0001, 0x0210));
+}
+
+// A fake or odd device tree must neither hold the start-up nor match a
+// device by accident. The search runs in a child with a time and memory
+// ceiling, so a hang or an endless read shows as a failure.
+TEST_F(UsbLink, AnOddDeviceTreeNeitherHangsNorMatches) {
+  const std::string cls = tree.root.path() + "/sys/class/hidraw/";
+  auto deviceDir = [&](int n) {
+    const std::string dir = cls + "hidraw" + std::to_string(n) + "/device";
+    fs::create_directories(dir);
+    return dir;
+  };
+  ASSERT_EQ(::mkfifo((deviceDir(0) + "/uevent").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", deviceDir(1) + "/uevent");
+  WriteFile(deviceDir(2) + "/uevent", "HID_ID=0003:100000F03:00000001\n");
+  WriteFile(deviceDir(3) + "/uevent", "HID_ID=0003:00000F03:000000001\n");
+  WriteFile(deviceDir(4) + "/uevent", "HID_ID=0003:+0000F03:00000001\n");
+  // The UPS last, found after all of them.
+  tree.Add(5, 0x0F03, 0x0001, ups->SlavePath());
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    alarm(10);
+    rlimit memory{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &memory);
+    std::string found;
+    for (const auto& d : tp.hid.Enumerate())
+      if (d.attributesRead && d.vendorId == 0x0F03 && d.productId == 0x0001) found += fs::path(d.path).filename().string() + " ";
+    [[maybe_unused]] auto w = ::write(out[1], found.data(), found.size());
+    _exit(0);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  char buffer[256];
+  const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+  ::close(out[0]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the search hung or ran out of memory";
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "hidraw5 ");
 }
 
 TEST_F(UsbLink, AFailedWriteDropsTheDeviceAndTheNextQuerySearchesAgain) {
