@@ -118,6 +118,10 @@ class SerialDriver {
   // Opens a port by name, exclusively, for reading and writing; nullptr with
   // error set when that fails.
   virtual std::shared_ptr<SerialPort> Open(const std::string& name, int& error) = 0;
+  // Why the last Open left its port alone, in words for the user ("not a
+  // serial device", "in use by getty (process 812)", ...); empty when it
+  // opened, or when the port simply is not there.
+  virtual std::string Refusal() const { return {}; }
 };
 
 }  // namespace platform

@@ -215,11 +215,14 @@ void TThreadComm::Close() {
 
 void TThreadComm::CreateHandle() {
   int error = 0;
-  auto port = platform::serial().Open(deviceName_, error);
+  auto& driver = platform::serial();
+  auto port = driver.Open(deviceName_, error);
+  openRefusal_ = port ? std::string() : driver.Refusal();
   if (!port) return;
   port_ = std::move(port);
   open_ = true;
   if (!port_->IsCharacterDevice()) {
+    openRefusal_ = "not a serial device";
     DestroyHandle();
     return;
   }

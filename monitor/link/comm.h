@@ -223,6 +223,9 @@ class TThreadComm {
   // The port went away while open (an unplugged adapter); the component
   // takes it again by itself when it returns.
   bool PortGone() const;
+  // Why the last Open left the port closed, for the user; empty when it
+  // opened or the port simply is not there.
+  const std::string& OpenRefusal() const { return openRefusal_; }
 
   TNotifyEvent OnBreak, OnCts, OnDsr;
   TErrorEvent OnError;
@@ -237,7 +240,7 @@ class TThreadComm {
 
  private:
   void ApplyFlowControl();
-  std::string deviceName_;
+  std::string deviceName_, openRefusal_;
   std::recursive_mutex lock_;
   std::int32_t readTimeout_ = 1000, writeTimeout_ = 1000;
   std::uint16_t readBufSize_ = 4096, writeBufSize_ = 2048;

@@ -78,6 +78,21 @@ void TTransForm::SetBaud(int bitsPerSecond) {
 void TTransForm::OpenLink() {
   Comm1->Open();
   if (!usbConnected_) LaConnectedDevice->SetCaption(Comm1->DeviceName());
+  ReportSkippedPort();
+}
+
+void TTransForm::ReportSkippedPort() {
+  const std::string& port = Comm1->DeviceName();
+  if (Comm1->Enabled()) {
+    skippedPorts_.erase(port);
+    return;
+  }
+  const std::string& why = Comm1->OpenRefusal();
+  if (why.empty()) return;
+  auto [it, added] = skippedPorts_.try_emplace(port, why);
+  if (!added && it->second == why) return;
+  it->second = why;
+  Memo1->Add(port + " skipped: " + why);
 }
 
 void TTransForm::CloseLink() {

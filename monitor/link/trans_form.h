@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,10 @@ class TTransForm : public framework::Form, public UpsTransport {
   void LayOutLogs(int splitterLeft);
   std::string LogEntry(const std::string& text) const;
   void CloseUsbHandles();
+  // Says once in the send log why a port was left alone; the scan tries it
+  // again every few seconds, the reason is worth reading only once.
+  void ReportSkippedPort();
 
   bool usbConnected_ = false;
+  std::map<std::string, std::string> skippedPorts_;  // port name: the reason logged
 };

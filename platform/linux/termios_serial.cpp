@@ -1,11 +1,14 @@
 #include "platform/linux/termios_serial.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +16,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 namespace platform {
@@ -77,42 +83,188 @@ std::uint32_t SpeedBps(speed_t code) {
   return 0;
 }
 
-// Opens a device for the port: exclusive against other programs (TIOCEXCL)
-// and against ourselves and root (flock), non-blocking, raw when a tty.
-int OpenDevice(const std::string& path, int& error) {
-  if (path.empty()) {
-    error = ENOENT;
-    return -1;
+std::string ReadSmall(const std::string& path, std::size_t limit = 64 * 1024) {
+  std::string text;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  while (text.size() < limit) {
+    const ssize_t r = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(r));
   }
+  ::close(fd);
+  return text;
+}
+
+bool ParseDeviceNumbers(const std::string& text, dev_t& device) {
+  unsigned major = 0, minor = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%u:%u%c", &major, &minor, &extra) < 2) return false;
+  device = makedev(major, minor);
+  return true;
+}
+
+// The console is the kernel's and the login prompt's: /dev/tty and
+// /dev/console themselves, every device the kernel writes its messages to,
+// and the virtual terminals when the console is the current one (tty0).
+bool IsSystemConsole(dev_t device, const SerialSystemFiles& files) {
+  if (device == makedev(5, 0) || device == makedev(5, 1)) return true;
+  std::istringstream consoles(ReadSmall(files.proc + "/consoles"));
+  for (std::string line; std::getline(consoles, line);) {
+    const auto last = line.find_last_of(" \t");
+    dev_t listed = 0;
+    if (last != std::string::npos && ParseDeviceNumbers(line.substr(last + 1), listed) && listed == device)
+      return true;
+  }
+  std::istringstream active(ReadSmall(files.sys + "/class/tty/console/active"));
+  for (std::string name; active >> name;) {
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) continue;
+    if (name == "tty0" && major(device) == 4 && minor(device) < 64) return true;
+    dev_t listed = 0;
+    if (ParseDeviceNumbers(ReadSmall(files.sys + "/class/tty/" + name + "/dev", 64), listed) && listed == device)
+      return true;
+  }
+  return false;
+}
+
+// A character device that the system lists under another class than tty
+// (a disk, /dev/null, a watchdog) is no serial line and is never opened.
+bool IsOtherThanTty(dev_t device, const SerialSystemFiles& files) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/dev/char/%u:%u/subsystem", major(device), minor(device));
+  char target[4096];
+  const ssize_t n = ::readlink((files.sys + link).c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;  // not listed (a pseudo-terminal): the open tells
+  target[n] = '\0';
+  const char* base = std::strrchr(target, '/');
+  return std::strcmp(base ? base + 1 : target, "tty") != 0;
+}
+
+// The index of the pseudo-terminal whose master a descriptor holds, or -1.
+long PtyMasterIndex(const std::string& fdinfo) {
+  const std::string text = ReadSmall(fdinfo, 4096);
+  const auto at = text.find("tty-index:");
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + 10, nullptr, 10);
+}
+
+bool IsPtySlave(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
+long PtyIndex(dev_t device) { return static_cast<long>((major(device) - 136) * 256 + minor(device)); }
+
+// Another program holding the port open, the way fuser finds one: the
+// descriptors of every process the user may look at. The program holding a
+// pseudo-terminal's master is its far end (a simulator), not a rival.
+std::string OtherHolder(dev_t device, int ownFd, const SerialSystemFiles& files) {
+  DIR* proc = ::opendir(files.proc.c_str());
+  if (!proc) return {};
+  const long self = static_cast<long>(::getpid());
+  std::string holder;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    const std::string base = files.proc + "/" + entry->d_name;
+    DIR* fds = ::opendir((base + "/fd").c_str());
+    if (!fds) continue;  // not ours to see
+    bool holds = false, farEnd = false;
+    while (dirent* fdEntry = ::readdir(fds)) {
+      const long fd = std::strtol(fdEntry->d_name, &end, 10);
+      if (end == fdEntry->d_name || *end != '\0') continue;
+      if (pid == self && fd == ownFd) continue;
+      struct stat st {};
+      if (::stat((base + "/fd/" + fdEntry->d_name).c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+      if (st.st_rdev == device) holds = true;
+      else if (IsPtySlave(device) && major(st.st_rdev) == 5 && minor(st.st_rdev) == 2 &&
+               PtyMasterIndex(base + "/fdinfo/" + fdEntry->d_name) == PtyIndex(device))
+        farEnd = true;
+    }
+    ::closedir(fds);
+    if (holds && !farEnd) {
+      std::string name = ReadSmall(base + "/comm", 256);
+      while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+      holder = (name.empty() ? std::string("another program") : name) + " (process " + entry->d_name + ")";
+      break;
+    }
+  }
+  ::closedir(proc);
+  return holder;
+}
+
+std::string GroupHint(const struct stat& st) {
+  if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
+  group entry {};
+  group* found = nullptr;
+  char buffer[4096];
+  if (::getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return {};
+  return std::string("; join the group ") + found->gr_name + " (sudo usermod -aG " + found->gr_name +
+         " $USER) and log in again";
+}
+
+// Opens a device for the port: exclusive against other programs (TIOCEXCL)
+// and against ourselves and root (flock), non-blocking, raw. A port that is
+// no serial line, the console, or held by another program is left exactly as
+// it was; why goes to refusal when given.
+int OpenDevice(const std::string& path, int& error, const SerialSystemFiles& files, std::string* refusal) {
+  auto refuse = [&](int code, const std::string& why) {
+    error = code;
+    if (refusal) *refusal = why;
+    return -1;
+  };
+  if (path.empty()) return refuse(ENOENT, "");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int e = errno;
+    return refuse(e, e == EACCES ? "permission denied on the way to " + path : "");
+  }
+  if (!S_ISCHR(st.st_mode) || IsOtherThanTty(st.st_rdev, files)) return refuse(ENOTTY, path + " is not a serial device");
+  if (IsSystemConsole(st.st_rdev, files)) return refuse(EBUSY, path + " is the system console");
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = errno;
-    return -1;
+    const int e = errno;
+    return refuse(e, e == EACCES || e == EPERM ? "permission denied on " + path + GroupHint(st) : "");
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return refuse(ENOTTY, path + " is not a serial device");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errno == EWOULDBLOCK ? EBUSY : errno;
+    const int e = errno;
     ::close(fd);
-    return -1;
+    return refuse(e == EWOULDBLOCK ? EBUSY : e, path + " is in use by another program");
   }
-  if (::isatty(fd)) {
-    ::ioctl(fd, TIOCEXCL);
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
-      cfmakeraw(&t);
-      t.c_cflag |= CLOCAL | CREAD;
-      // With VMIN 1 an empty non-blocking read answers EAGAIN, so 0 means end of file.
-      t.c_cc[VMIN] = 1;
-      t.c_cc[VTIME] = 0;
-      ::tcsetattr(fd, TCSANOW, &t);
-    }
+  // Someone else's exclusive hold (root gets through it) stays theirs.
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return refuse(EBUSY, path + " is in use by another program");
+  }
+  ::ioctl(fd, TIOCEXCL);
+  // Exclusive from here on; whoever opened it before us is still there.
+  if (const std::string holder = OtherHolder(st.st_rdev, fd, files); !holder.empty()) {
+    CloseDevice(fd);
+    return refuse(EBUSY, path + " is in use by " + holder);
+  }
+  termios t{};
+  if (::tcgetattr(fd, &t) == 0) {
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    // With VMIN 1 an empty non-blocking read answers EAGAIN, so 0 means end of file.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &t);
   }
   return fd;
 }
 
 class TermiosPort : public SerialPort {
  public:
-  TermiosPort(int fd, std::string name, std::string startupFolder)
-      : fd_(fd), name_(std::move(name)), startupFolder_(std::move(startupFolder)) {
+  TermiosPort(int fd, std::string name, std::string startupFolder, SerialSystemFiles files)
+      : fd_(fd), name_(std::move(name)), startupFolder_(std::move(startupFolder)), files_(std::move(files)) {
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
     ReadStateFromLine();
     TakeLineBaselines();
@@ -233,9 +385,9 @@ class TermiosPort : public SerialPort {
     if (closed_ || cancelled_) return false;
     if (fd_ >= 0) return true;
     int error = 0;
-    int fd = OpenDevice(ResolvePortName(name_, startupFolder_), error);
+    int fd = OpenDevice(ResolvePortName(name_, startupFolder_), error, files_, nullptr);
     if (fd < 0) return false;
-    if (!::isatty(fd) || ApplyState(fd, shadow_) != 0) {
+    if (ApplyState(fd, shadow_) != 0) {
       CloseDevice(fd);
       return false;
     }
@@ -621,6 +773,7 @@ class TermiosPort : public SerialPort {
   int fd_;
   int wake_[2] = {-1, -1};
   std::string name_, startupFolder_;
+  SerialSystemFiles files_;
   bool closed_ = false, cancelled_ = false;
   std::string input_;
   std::size_t inputCapacity_ = 4096;
@@ -635,13 +788,15 @@ class TermiosPort : public SerialPort {
 
 }  // namespace
 
-TermiosSerialDriver::TermiosSerialDriver(std::string startupFolder) : startupFolder_(std::move(startupFolder)) {}
+TermiosSerialDriver::TermiosSerialDriver(std::string startupFolder, SerialSystemFiles files)
+    : startupFolder_(std::move(startupFolder)), files_(std::move(files)) {}
 
 std::shared_ptr<SerialPort> TermiosSerialDriver::Open(const std::string& name, int& error) {
   error = 0;
-  int fd = OpenDevice(ResolvePortName(name, startupFolder_), error);
+  refusal_.clear();
+  int fd = OpenDevice(ResolvePortName(name, startupFolder_), error, files_, &refusal_);
   if (fd < 0) return nullptr;
-  return std::make_shared<TermiosPort>(fd, name, startupFolder_);
+  return std::make_shared<TermiosPort>(fd, name, startupFolder_, files_);
 }
 
 }  // namespace platform
