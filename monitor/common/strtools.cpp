@@ -11,10 +11,19 @@
 
 namespace Strtools {
 
+std::string QuotedInMessage(const std::string& text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return text;
+  std::size_t cut = kShown;
+  // Not inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 namespace {
 
 [[noreturn]] void NotAFloat(const std::string& text) {
-  throw framework::Exception("'" + text + "' is not a valid floating point value");
+  throw framework::Exception("'" + QuotedInMessage(text) + "' is not a valid floating point value");
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -163,7 +172,9 @@ std::string FormatGeneral(double value) {
 }
 
 int TextToInt(const std::string& text) {
-  auto bad = [&]() -> int { throw framework::Exception("'" + text + "' is not a valid integer value"); };
+  auto bad = [&]() -> int {
+    throw framework::Exception("'" + QuotedInMessage(text) + "' is not a valid integer value");
+  };
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
   bool negative = false;

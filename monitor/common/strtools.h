@@ -19,6 +19,9 @@ double TextToNumber(const std::string& text);
 // The general number format: the shortest text giving the value with up to
 // 15 significant digits, the user's decimal separator, no thousands separators.
 std::string FormatGeneral(double value);
+// A text as the conversion errors quote it: a long one is cut, with its
+// length said, so the message still fits on the screen.
+std::string QuotedInMessage(const std::string& text);
 // A decimal integer: leading blanks and a sign allowed, nothing else. Raises
 // framework::Exception "'<text>' is not a valid integer value".
 int TextToInt(const std::string& text);

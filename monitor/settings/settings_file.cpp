@@ -56,15 +56,33 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 void Load(const std::string& path, SettingsGroup& s, const std::function<void()>& afterTimes) {
+  // Loading happens once, at start: the moment to clear what saves killed
+  // midway left behind.
+  platform::files().RemoveLeftovers(path);
   const auto lines = ReadLines(path);
+  // Each error names the file and the line, so the user knows what to mend.
   auto value = [&](size_t index) {
-    if (index >= lines.size()) throw framework::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    if (index >= lines.size())
+      throw framework::Exception("List index out of bounds (" + std::to_string(index) + ")\n\n" + Shown(path) +
+                                 " has " + std::to_string(lines.size()) + " lines; the settings need 13");
     const std::string& line = lines[index];
     auto eq = line.find('=');
     return eq == std::string::npos ? line : line.substr(eq + 1);
   };
-  auto flag = [&](size_t index) { return Strtools::TextToInt(value(index)) != 0; };
-  s.ComPort = Strtools::TextToInt(value(0));
+  auto located = [&](size_t index, auto convert) {
+    const std::string text = value(index);
+    try {
+      return convert(text);
+    } catch (const framework::Exception& e) {
+      throw framework::Exception(e.Message() + "\n\nline " + std::to_string(index + 1) + " of " + Shown(path));
+    }
+  };
+  auto integer = [&](size_t index) { return located(index, [](const std::string& t) { return Strtools::TextToInt(t); }); };
+  auto number = [&](size_t index) {
+    return located(index, [](const std::string& t) { return Strtools::TextToNumber(t); });
+  };
+  auto flag = [&](size_t index) { return integer(index) != 0; };
+  s.ComPort = integer(0);
   s.SaveAuto = flag(1);
   s.ShutdownAuto = flag(2);
   s.ShutdownUPS = flag(3);
@@ -73,11 +91,11 @@ void Load(const std::string& path, SettingsGroup& s, const std::function<void()>
   s.ShowUtilityResumeDialog = flag(6);
   s.ShowBatteryResumeDialog = flag(7);
   s.ShowUPSFaultDialog = flag(8);
-  s.UtilityFaultShutdownTime = Strtools::TextToNumber(value(9));
-  s.BatteryLowShutdownTime = Strtools::TextToNumber(value(10));
-  s.UPSShutdownGap = Strtools::TextToNumber(value(11));
+  s.UtilityFaultShutdownTime = number(9);
+  s.BatteryLowShutdownTime = number(10);
+  s.UPSShutdownGap = number(11);
   if (afterTimes) afterTimes();
-  s.ShowMinimize = Strtools::TextToNumber(value(12)) != 0;
+  s.ShowMinimize = number(12) != 0;
 }
 
 std::vector<std::string> Lines(const SettingsGroup& s) {

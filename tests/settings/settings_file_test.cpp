@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "framework/exception.h"
 #include "monitor/settings/settings_file.h"
@@ -27,6 +32,31 @@ SettingsGroup Load(const std::string& path, int* afterTimesCalls = nullptr) {
     if (afterTimesCalls) ++*afterTimesCalls;
   });
   return s;
+}
+
+// Runs a step in a child process as an ordinary user (the tests may run as
+// root, who may write into any folder); true when it returned true.
+bool AsOrdinaryUser(const std::function<bool()>& step) {
+  passwd* nobody = ::getpwnam("nobody");
+  const bool root = ::geteuid() == 0;
+  if (root && !nobody) return false;
+  const uid_t uid = root ? nobody->pw_uid : 0;
+  const gid_t gid = root ? nobody->pw_gid : 0;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) _exit(2);
+    _exit(step() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string LoadError(const std::string& path) {
@@ -128,14 +158,23 @@ TEST(SettingsFile, EachBrokenFileStopsWithItsMessage) {
   struct Case {
     std::string content, message;
   };
+  const std::string lineOf = "\n\nline ";
+  const std::string file = " of " + path;
+  const std::string big(1 << 20, '7');
   const Case cases[] = {
-      {firstLines(5), "List index out of bounds (5)"},
-      {"", "List index out of bounds (0)"},
-      {firstLines(12), "List index out of bounds (12)"},
-      {replaced("Com Port=1", "Com Port=1=2"), "'1=2' is not a valid integer value"},
-      {replaced("Save Auto=1", "Save Auto=1 "), "'1 ' is not a valid integer value"},
+      {firstLines(5), "List index out of bounds (5)\n\n" + path + " has 5 lines; the settings need 13"},
+      {"", "List index out of bounds (0)\n\n" + path + " has 0 lines; the settings need 13"},
+      {firstLines(12), "List index out of bounds (12)\n\n" + path + " has 12 lines; the settings need 13"},
+      {replaced("Com Port=1", "Com Port=1=2"), "'1=2' is not a valid integer value" + lineOf + "1" + file},
+      {replaced("Save Auto=1", "Save Auto=1 "), "'1 ' is not a valid integer value" + lineOf + "2" + file},
       {replaced("Battery Low Shutdown Time=1", "Battery Low Shutdown Time=1.5x"),
-       "'1.5x' is not a valid floating point value"},
+       "'1.5x' is not a valid floating point value" + lineOf + "11" + file},
+      // A megabyte on one line: the message quotes its start and says how long it is.
+      {"Com Port=x" + big, "'x" + big.substr(0, 39) + "... (1048577 characters)' is not a valid integer value" + lineOf +
+                               "1" + file},
+      {replaced("UPS Shutdown gap=1", "UPS Shutdown gap=1." + big + "x"),
+       "'1." + big.substr(0, 38) + "... (1048579 characters)' is not a valid floating point value" + lineOf + "12" +
+           file},
   };
   for (const auto& c : cases) {
     WriteFile(path, c.content);
@@ -193,4 +232,103 @@ TEST(SettingsFile, ASaveInterruptedBeforeItCompletesLeavesTheOldFileWhole) {
   SettingsFile::Save(path, s);
   EXPECT_EQ(Load(path).ComPort, 3);
   EXPECT_EQ(SettingsFile::ReadLines(path).size(), 13u);
+}
+
+// A save killed before its new file took over leaves that file beside the
+// settings; the next start clears such leftovers and nothing else.
+TEST(SettingsFile, LeftoversOfKilledSavesAreRemovedAtStart) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  WriteFile(path, kDelivered);
+  SettingsGroup s = Load(path);
+  for (int kill = 0; kill < 3; ++kill) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      p.files.beforeRename = [](const std::string&) { _exit(0); };
+      try {
+        SettingsFile::Save(path, s);
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(FolderEntries(dir.path()).size(), 4u);
+  // Look-alikes that are not leftovers stay.
+  for (const char* keep : {"Setting.env.backup", "Setting.env.saving-abc", "Other.env.saving-Ab12Cd"})
+    WriteFile(dir.file(keep), "mine");
+  Load(path);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"Other.env.saving-Ab12Cd", "Setting.env",
+                                                                 "Setting.env.backup", "Setting.env.saving-abc"}));
+}
+
+// A folder the user may not write into, holding a settings file the user may
+// write (a shared installation): the file is written in place, whole.
+TEST(SettingsFile, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string folder = dir.file("pictures");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/Setting.env";
+  const std::string longer = std::string(kDelivered) + std::string(200, '#') + "\r\n";
+  WriteFile(path, longer);
+  ::chmod(path.c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(folder.c_str(), 0555);
+  struct stat before {};
+  ::stat(path.c_str(), &before);
+  SettingsGroup s = Load(path);
+  s.ComPort = 4;
+  std::string expected;
+  for (const auto& line : SettingsFile::Lines(s)) expected += line + "\r\n";
+
+  // Cut short after the new text is on the disk and before the length is:
+  // never shorter than either version, the new text in front.
+  EXPECT_TRUE(AsOrdinaryUser([&] {
+    p.files.beforeTruncate = [](const std::string&) { _exit(0); };
+    SettingsFile::Save(path, s);
+    return false;
+  }));
+  const std::string cut = ReadFile(path);
+  EXPECT_EQ(cut.size(), longer.size());
+  EXPECT_EQ(cut.substr(0, expected.size()), expected);
+
+  EXPECT_TRUE(AsOrdinaryUser([&] {
+    SettingsFile::Save(path, s);
+    return true;
+  }));
+  EXPECT_EQ(ReadFile(path), expected);
+  struct stat after {};
+  ::stat(path.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Setting.env"});
+  ::chmod(folder.c_str(), 0755);
+}
+
+// A settings file that is a symbolic link stays one: the save goes to the
+// file it points to, by a relative or an absolute link.
+TEST(SettingsFile, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+  TestPlatform p;
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("shared"));
+  std::filesystem::create_directories(dir.file("pictures"));
+  const std::string real = dir.file("shared/Setting.env");
+  for (const std::string target : {std::string("../shared/Setting.env"), real}) {
+    SCOPED_TRACE(target);
+    WriteFile(real, kDelivered);
+    const std::string link = dir.file("pictures/Setting.env");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    SettingsGroup s = Load(link);
+    s.ComPort = 2;
+    SettingsFile::Save(link, s);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_EQ(Load(real).ComPort, 2);
+    EXPECT_EQ(FolderEntries(dir.file("shared")), std::vector<std::string>{"Setting.env"});
+  }
 }

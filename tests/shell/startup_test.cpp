@@ -76,14 +76,18 @@ TEST(Startup, EachFailedStartShowsItsMessageWritesNothingAndLeavesNoWindow) {
       {"missing settings", [](ShellFixture& f) { fs::remove(f.Picture("Setting.env")); },
        [](ShellFixture& f) { return "Cannot open file " + f.Picture("Setting.env"); }, false},
       {"short settings", [](ShellFixture& f) { WriteFile(f.Picture("Setting.env"), "Com Port=1\r\nSave Auto=1\r\n"); },
-       [](ShellFixture&) { return std::string("List index out of bounds (2)"); }, false},
+       [](ShellFixture& f) {
+         return "List index out of bounds (2)\n\n" + f.Picture("Setting.env") + " has 2 lines; the settings need 13";
+       },
+       false},
       {"malformed settings",
        [](ShellFixture& f) {
          std::string s = ReadFile(f.Picture("Setting.env"));
          s.replace(s.find("Com Port=1"), 10, "Com Port=x");
          WriteFile(f.Picture("Setting.env"), s);
        },
-       [](ShellFixture&) { return std::string("'x' is not a valid integer value"); }, false},
+       [](ShellFixture& f) { return "'x' is not a valid integer value\n\nline 1 of " + f.Picture("Setting.env"); },
+       false},
       {"Saves blocked by a file", [](ShellFixture& f) { WriteFile(f.Install("Saves"), "not a folder"); },
        [](ShellFixture&) { return std::string("Cannot create Dirs"); }, false},
       {"missing about picture", [](ShellFixture& f) { fs::remove(f.Picture("About.jpg")); },
