@@ -45,8 +45,15 @@ int main(int, char** argv) {
   qputenv("QT_XCB_NO_MITSHM", "1");
   // The program reads no command line, and the toolkit must not either: its
   // -qwindowtitle alone would hide the window from the single-instance guard.
-  int toolkitArgc = 1;
-  QApplication qt(toolkitArgc, argv);
+  // The toolkit is told X11 instead of choosing for itself: on a Wayland
+  // session it would pick Wayland, where the guard, the title look-up and the
+  // keystrokes to other windows find nothing. There it runs through XWayland.
+  // Set here rather than in the environment, which the programs the monitor
+  // starts inherit.
+  char platformOption[] = "-platform", platformName[] = "xcb";
+  char* toolkitArgv[] = {argv[0], platformOption, platformName, nullptr};
+  int toolkitArgc = offscreen ? 1 : 3;
+  QApplication qt(toolkitArgc, toolkitArgv);
   // The caption of the message boxes, the refusal's among them.
   QCoreApplication::setApplicationName("Mainsguard");
   return RunMainsguard();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -136,7 +137,18 @@ int RunConsole(sim::Runner& runner) {
 }
 
 int RunPanel(int argc, char** argv, sim::Runner& runner, sim::Console& console, sim::Ups& ups, const sim::Host& host) {
-  QApplication app(argc, argv);
+  // On X11 like the monitor, also on a Wayland session: there a window cannot
+  // place itself, and the panel sits beside the monitor's window.
+  std::vector<char*> toolkitArgv(argv, argv + argc);
+  char platformOption[] = "-platform", platformName[] = "xcb";
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if (!qpa || (std::strcmp(qpa, "offscreen") != 0 && std::strcmp(qpa, "minimal") != 0)) {
+    toolkitArgv.push_back(platformOption);
+    toolkitArgv.push_back(platformName);
+  }
+  int toolkitArgc = static_cast<int>(toolkitArgv.size());
+  toolkitArgv.push_back(nullptr);
+  QApplication app(toolkitArgc, toolkitArgv.data());
   std::string portText = "Serial port: " + (host.SerialPath().empty() ? "none" : host.SerialPath());
   if (!host.HidPath().empty()) portText += "    HID device: " + host.HidPath();
   sim::ControlPanel panel(console, ups, sim::MonotonicMs, portText);

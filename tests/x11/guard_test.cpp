@@ -92,13 +92,16 @@ TEST(StartupGuard, TheRunningMonitorIsFoundByItsTitleAndAFailedStartLeavesNothin
 }
 
 // The real program, twice: the second start refuses and ends with 0; the
-// first goes on until its window is closed, and ends with 0 too.
+// first goes on until its window is closed, and ends with 0 too. Both start
+// as on a Wayland desktop, where the toolkit would choose Wayland by itself
+// and the guard would find nothing: they run on X11 all the same.
 TEST(StartupGuard, ASecondProgramRefusesAndTheFirstRunsOn) {
   platform::X11WindowSystem x11;
   testing_support::TempDir install;
   testing_support::CopyInstallation(install.path());
   const std::string program = testing_support::BuiltInstallation() + "/mainsguard";
-  const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"}};
+  const std::map<std::string, std::string> env = {
+      {"QT_QPA_PLATFORM", "wayland"}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "mainsguard-test-none"}};
 
   // The program reads no command line: the toolkit's own options are ignored too.
   ChildProcess first({program, "-platform", "offscreen"}, install.path(), env);
