@@ -354,8 +354,10 @@ TEST_F(NetworkServer, AFollowersUpsmonShutsDownOnTheForcedShutdownAndTheMonitorG
   simulator_->ups().SetMains(false);
   ASSERT_TRUE(WaitUntil([&] { tick(); return events().find("ONBATT") != std::string::npos; }, 15000)) << events();
 
-  // The shutdown sequence begins here.
-  MainForm->ForceFollowersDown();
+  // The countdown (two minutes in the delivered settings) runs out and the shutdown sequence begins.
+  for (int i = 0; i < 300 && !MainForm->NetServer->Forced; ++i) Advance(500);
+  ASSERT_TRUE(MainForm->NetServer->Forced);
+  EXPECT_EQ(MainForm->LaBTimeMin->Caption() + MainForm->LaBTimeSec->Caption(), "0000");
   EXPECT_EQ(MainForm->LaNetClients->Caption(), "Waiting for 1 computer to shut down: 20 s");
   EXPECT_FALSE(MainForm->TiCloseApps->Enabled());
   ASSERT_TRUE(WaitUntil([&] { tick(); return events().find("SHUTDOWNCMD") != std::string::npos; }, 20000))
