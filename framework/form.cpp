@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
 #include <map>
 #include <utility>
 
@@ -79,9 +83,48 @@ class SurfaceSpot : public QWidget {
 
 }  // namespace
 
+class FormWidget;
+
+namespace {
+
+// Qt tells a window that it was minimized or unmapped, but not that other
+// windows cover it wholly; the X server says so when asked.
+class CoverWatch : public QAbstractNativeEventFilter {
+ public:
+  static void Watch(FormWidget* widget, WId window);
+  static void Unwatch(FormWidget* widget);
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+
+ private:
+  std::map<WId, FormWidget*> windows_;
+  QCoreApplication* installedIn_ = nullptr;
+};
+
+CoverWatch& Covers() {
+  static CoverWatch watch;
+  return watch;
+}
+
+}  // namespace
+
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(Form* form) : form_(form) { setAttribute(Qt::WA_QuitOnClose, false); }
+  ~FormWidget() override { CoverWatch::Unwatch(this); }
+
+  bool OnScreen() const {
+    const QWindow* w = windowHandle();
+    return isVisible() && !isMinimized() && !covered_ && w && w->isExposed();
+  }
+  void SetCovered(bool covered) {
+    covered_ = covered;
+    ScreenMayHaveChanged();
+  }
+  int Watch(std::function<void(bool)> fn) {
+    watchers_[++lastWatchId_] = std::move(fn);
+    return lastWatchId_;
+  }
+  void Unwatch(int id) { watchers_.erase(id); }
   void PutOnSurface(int x, int y, const QImage* image) {
     auto& spot = spots_[{x, y}];
     if (!spot) {
@@ -115,6 +158,31 @@ class FormWidget : public QWidget {
     p.fillRect(rect(), hasColor_ ? color_ : palette().window().color());
   }
 
+  bool event(QEvent* e) override {
+    const bool handled = QWidget::event(e);
+    switch (e->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::WindowStateChange:
+        WatchWindow();
+        ScreenMayHaveChanged();
+        break;
+      case QEvent::WinIdChange:
+        WatchWindow();
+        break;
+      default:
+        break;
+    }
+    return handled;
+  }
+
+  bool eventFilter(QObject* target, QEvent* e) override {
+    // Looked at after the window has taken the expose in, so isExposed is current.
+    if (target == watchedWindow_ && e->type() == QEvent::Expose)
+      QMetaObject::invokeMethod(this, [this] { ScreenMayHaveChanged(); }, Qt::QueuedConnection);
+    return false;
+  }
+
   void closeEvent(QCloseEvent* e) override {
     e->accept();
     QPointer<FormWidget> self(this);
@@ -124,12 +192,76 @@ class FormWidget : public QWidget {
 
  private:
   Form* form_;
+  // Exposure is told to the window, not to the widget.
+  void WatchWindow() {
+    if (windowHandle() && windowHandle() != watchedWindow_) {
+      watchedWindow_ = windowHandle();
+      watchedWindow_->installEventFilter(this);
+      covered_ = false;
+      CoverWatch::Watch(this, watchedWindow_->winId());
+    }
+  }
+
+  void ScreenMayHaveChanged() {
+    const bool now = OnScreen();
+    if (now == onScreen_) return;
+    onScreen_ = now;
+    // Copied: a watcher may stop watching from inside its call.
+    auto watchers = watchers_;
+    for (auto& [id, fn] : watchers)
+      if (watchers_.count(id)) fn(now);
+  }
+
   std::map<std::pair<int, int>, SurfaceSpot*> spots_;
+  std::map<int, std::function<void(bool)>> watchers_;
+  int lastWatchId_ = 0;
+  bool onScreen_ = false;
+  bool covered_ = false;
+  QPointer<QWindow> watchedWindow_;
   QColor color_;
   bool hasColor_ = false;
 };
 
 namespace {
+
+void CoverWatch::Watch(FormWidget* widget, WId window) {
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return;  // exposure alone decides
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  auto& self = Covers();
+  if (self.installedIn_ != QCoreApplication::instance()) {
+    QCoreApplication::instance()->installNativeEventFilter(&self);
+    self.installedIn_ = QCoreApplication::instance();
+  }
+  Unwatch(widget);
+  self.windows_[window] = widget;
+  // Added to the events the toolkit already asked for, not in place of them.
+  const auto id = static_cast<xcb_window_t>(window);
+  xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+  if (!attrs) return;
+  const uint32_t mask = attrs->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+  free(attrs);
+  xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+}
+
+void CoverWatch::Unwatch(FormWidget* widget) {
+  auto& windows = Covers().windows_;
+  for (auto it = windows.begin(); it != windows.end();)
+    it = it->second == widget ? windows.erase(it) : std::next(it);
+}
+
+bool CoverWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY) return false;
+  auto* visibility = reinterpret_cast<xcb_visibility_notify_event_t*>(event);
+  auto it = windows_.find(visibility->window);
+  if (it != windows_.end()) it->second->SetCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+  return false;
+}
+
 class KeyPreviewFilter : public QObject {
  public:
   KeyPreviewFilter(Form* form, QWidget* window) : QObject(window), form_(form), window_(window) {}
@@ -244,6 +376,10 @@ void Form::DrawOnSurface(int x, int y, const Picture* picture) {
 
 void Form::ClearSurface() { impl_->widget->ClearSurface(); }
 void Form::ClearSurfaceAt(int x, int y) { impl_->widget->ClearSurfaceAt(x, y); }
+
+bool Form::OnScreen() const { return impl_->widget->OnScreen(); }
+int Form::WatchScreen(std::function<void(bool)> fn) { return impl_->widget->Watch(std::move(fn)); }
+void Form::UnwatchScreen(int id) { impl_->widget->Unwatch(id); }
 
 unsigned long Form::NativeId() { return static_cast<unsigned long>(impl_->widget->winId()); }
 

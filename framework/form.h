@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ class Form : public Container {
   // Lets the window show what lies beneath the picture painted at one spot,
   // as a control shown over it would.
   void ClearSurfaceAt(int x, int y);
+
+  // Whether anything of the window can be seen: shown, not minimized and
+  // exposed (a window the window system reports as wholly covered is not).
+  bool OnScreen() const;
+  // fn(onScreen) runs whenever that changes; the id is for UnwatchScreen.
+  int WatchScreen(std::function<void(bool onScreen)> fn);
+  void UnwatchScreen(int id);
 
   // The window system's id of the form's window (created on demand).
   unsigned long NativeId();

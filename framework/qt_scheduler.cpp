@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 namespace framework {
 
@@ -44,6 +45,11 @@ void QtScheduler::InvokeBlocking(const std::function<void()>& fn) {
 void QtScheduler::Post(std::function<void()> fn) {
   auto* app = QCoreApplication::instance();
   QMetaObject::invokeMethod(app, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+}
+
+std::int64_t QtScheduler::NowMs() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace framework

@@ -16,6 +16,7 @@ class QtScheduler : public Scheduler {
   void Disarm(TimerCore* timer) override;
   void InvokeBlocking(const std::function<void()>& fn) override;
   void Post(std::function<void()> fn) override;
+  std::int64_t NowMs() const override;
 
  private:
   std::unordered_map<TimerCore*, QTimer*> timers_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 namespace framework {
@@ -26,6 +27,8 @@ class Scheduler {
   virtual void InvokeBlocking(const std::function<void()>& fn) = 0;
   // From any thread: runs fn on the user-interface thread later.
   virtual void Post(std::function<void()> fn) = 0;
+  // Milliseconds on the scheduler's own clock, for measuring spans only.
+  virtual std::int64_t NowMs() const = 0;
 
   // The scheduler that new timers use. Defaults to the Qt scheduler once an
   // Application exists; tests install a VirtualScheduler.

@@ -1,5 +1,6 @@
 #include "framework/timer.h"
 
+#include "framework/form.h"
 #include "framework/guard.h"
 
 namespace framework {
@@ -8,13 +9,18 @@ Timer::Timer(std::string name, int intervalMs, bool enabled, Scheduler* schedule
     : name_(std::move(name)), interval_(intervalMs), enabled_(enabled), scheduler_(scheduler) {}
 
 Timer::~Timer() {
+  if (paintsOn_) paintsOn_->UnwatchScreen(watchId_);
   if (armed_) scheduler_->Disarm(this);
 }
 
+Scheduler& Timer::UsedScheduler() {
+  if (!scheduler_) scheduler_ = &Scheduler::Current();
+  return *scheduler_;
+}
+
 void Timer::Update() {
-  if (ShouldRun()) {
-    if (!scheduler_) scheduler_ = &Scheduler::Current();
-    scheduler_->Arm(this, interval_);
+  if (ShouldRun() && !offScreen_) {
+    UsedScheduler().Arm(this, interval_);
     armed_ = true;
   } else if (armed_) {
     scheduler_->Disarm(this);
@@ -25,6 +31,8 @@ void Timer::Update() {
 void Timer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
+  // Ticks left out count from when there were ticks to leave out.
+  if (enabled && offScreen_) offScreenSinceMs_ = UsedScheduler().NowMs();
   Update();
 }
 
@@ -45,6 +53,29 @@ void Timer::Fire() {
   // Copy: the handler may replace itself.
   auto handler = onTimer_;
   RunGuarded(handler);
+  skipped_ = 0;
+}
+
+void Timer::PaintsOnlyOn(Form& form) {
+  if (paintsOn_) paintsOn_->UnwatchScreen(watchId_);
+  paintsOn_ = &form;
+  watchId_ = form.WatchScreen([this](bool onScreen) { ScreenChanged(onScreen); });
+  ScreenChanged(form.OnScreen());
+}
+
+void Timer::ScreenChanged(bool onScreen) {
+  if (onScreen == !offScreen_) return;
+  if (!onScreen) {
+    offScreen_ = true;
+    offScreenSinceMs_ = UsedScheduler().NowMs();
+    Update();
+    return;
+  }
+  offScreen_ = false;
+  if (!ShouldRun()) return;
+  // Told to the next tick, which comes one interval from now as after any start.
+  skipped_ = (UsedScheduler().NowMs() - offScreenSinceMs_) / interval_;
+  Update();
 }
 
 }  // namespace framework

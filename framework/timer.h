@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "framework/scheduler.h"
 
 namespace framework {
+
+class Form;
 
 // The class library's timer: Enabled, Interval, OnTimer. Enabling an enabled
 // timer does not restart it; changing the interval restarts it; ticks never
@@ -26,9 +29,19 @@ class Timer : public TimerCore {
   // One tick now, as the scheduler does it (errors shown, not thrown).
   void Fire() override;
 
+  // For a timer that does nothing but paint on form: while no part of the
+  // form can be seen it does not wake the program at all (Enabled keeps what
+  // was set); when the form comes back into view it runs as before, and its
+  // first tick tells in Skipped() how many ticks it left out.
+  void PaintsOnlyOn(Form& form);
+  // During that first tick back: the ticks left out; otherwise 0.
+  std::int64_t Skipped() const { return skipped_; }
+
  private:
   bool ShouldRun() const { return enabled_ && interval_ > 0 && static_cast<bool>(onTimer_); }
   void Update();
+  void ScreenChanged(bool onScreen);
+  Scheduler& UsedScheduler();
 
   std::string name_;
   int interval_;
@@ -36,6 +49,12 @@ class Timer : public TimerCore {
   bool armed_ = false;
   std::function<void()> onTimer_;
   Scheduler* scheduler_;
+
+  Form* paintsOn_ = nullptr;
+  int watchId_ = 0;
+  bool offScreen_ = false;
+  std::int64_t offScreenSinceMs_ = 0;
+  std::int64_t skipped_ = 0;
 };
 
 }  // namespace framework

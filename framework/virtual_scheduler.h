@@ -26,7 +26,7 @@ class VirtualScheduler : public Scheduler {
   void InvokeBlocking(const std::function<void()>& fn) override;
   void Post(std::function<void()> fn) override;
 
-  std::int64_t NowMs() const { return nowMs_; }
+  std::int64_t NowMs() const override { return nowMs_; }
   // Moves time forward by ms, firing every timer that falls due meanwhile.
   void Advance(std::int64_t ms);
   void AdvanceTo(std::int64_t ms);

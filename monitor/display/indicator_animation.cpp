@@ -19,6 +19,8 @@ void StatusAnimation::LoadLinkLight() {
 }
 
 void StatusAnimation::TiIconAnimTick() {
+  // Back in view after ticks left out: the blink keeps the phase it would have.
+  if (c_.TiIconAnim && c_.TiIconAnim->Skipped() % 2 == 1) BlinkPhase = !BlinkPhase;
   if (BlinkPhase) {
     // The slots are hidden: asking them to repaint changes nothing on screen.
     for (auto* slot : c_.indicatorImages) slot->Repaint();
@@ -31,12 +33,21 @@ void StatusAnimation::TiIconAnimTick() {
       c_.window->DrawOnSurface(c_.indicatorImages[i]->Left(), c_.indicatorImages[i]->Top(), &blinkFrames_[i]);
 }
 
-void StatusAnimation::TiLinkAnimTick() {
+void StatusAnimation::StepLinkLight() {
   if (LinkLightRising) {
     if (++LinkLightPos > 22) LinkLightRising = false;
   } else {
     if (--LinkLightPos <= 0) LinkLightRising = true;
   }
+}
+
+void StatusAnimation::TiLinkAnimTick() {
+  // The light was not painted while nobody could see it; it comes back where
+  // it would be had it been. One sweep there and back takes 46 steps.
+  constexpr std::int64_t kSweepSteps = 46;
+  const std::int64_t skipped = c_.TiLinkAnim ? c_.TiLinkAnim->Skipped() % kSweepSteps : 0;
+  for (std::int64_t i = 0; i < skipped; ++i) StepLinkLight();
+  StepLinkLight();
   // A window of the strip, copied row by row into the frame made at start-up:
   // nothing is allocated or loaded twenty times a second.
   constexpr int kFrameBytes = kFrameWidth * 3;

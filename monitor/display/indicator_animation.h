@@ -15,6 +15,8 @@ class StatusAnimation {
     framework::Form* window;                           // the surface painted on
     std::array<framework::Image*, 4> indicatorImages;  // UPS mode, UPS status, battery, AC
     framework::Image* Image5;                          // the still link bar the light runs over
+    framework::Timer* TiIconAnim;                      // the two timers, for the ticks they left out
+    framework::Timer* TiLinkAnim;                      // while the window was off the screen
   };
 
   // blinkFrames: the indicators' second pictures, in the order of the slots.
@@ -27,6 +29,9 @@ class StatusAnimation {
 
   void TiIconAnimTick();
   void TiLinkAnimTick();
+
+  // Moves the light one step without painting it.
+  void StepLinkLight();
 
   bool BlinkPhase = false;
   std::int32_t LinkLightPos = 0;  // 0..23

@@ -84,8 +84,13 @@ void TMainForm::CreateBehaviours() {
           .window = this,
           .indicatorImages = {ImUpsMode, ImUpsStatus, ImBatteryStatus, ImACStatus},
           .Image5 = Image5,
+          .TiIconAnim = TiIconAnim,
+          .TiLinkAnim = TiLinkAnim,
       },
       Indicators->BlinkFrames);
+  // Pixels are not worth waking for while nobody can see them.
+  TiIconAnim->PaintsOnlyOn(*this);
+  TiLinkAnim->PaintsOnlyOn(*this);
   BatteryModel = std::make_unique<BatteryCapacity>();
   TestPanel = std::make_unique<UpsControlPanel>(
       UpsControlPanel::Controls{

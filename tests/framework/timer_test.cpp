@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <thread>
 #include <vector>
 
 #include "framework/exception.h"
+#include "framework/form.h"
 #include "framework/timer.h"
 #include "tests/support/test_platform.h"
 
@@ -135,4 +138,62 @@ TEST(VirtualScheduler, HandsOverFromAnotherThreadAndWaitsUntilItRan) {
   p.scheduler.RemoveBusySource(id);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_TRUE(returnedAfterRun);
+}
+
+// The link light's timer: nothing but pixels, so it must not wake the program
+// for a window nobody can see, yet come back where it would have been.
+TEST(Timer, APaintingTimerSleepsWhileItsFormIsOffTheScreenAndCatchesUpOnReturn) {
+  TestPlatform p;
+  framework::Form form("Form1");
+  form.SetClientSize(100, 100);
+  Timer t("t", 50, true);
+  std::vector<std::pair<std::int64_t, std::int64_t>> ticks;  // when, ticks skipped
+  t.SetOnTimer([&] { ticks.emplace_back(p.scheduler.NowMs(), t.Skipped()); });
+  t.PaintsOnlyOn(form);
+  auto process = [] { for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(); };
+
+  form.Show();
+  process();
+  ASSERT_TRUE(form.OnScreen());
+  p.Advance(100);
+  EXPECT_EQ(ticks.size(), 2u);
+
+  struct Away {
+    const char* how;
+    std::function<void()> leave, back;
+  };
+  const Away ways[] = {
+      {"hidden", [&] { form.Hide(); }, [&] { form.Show(); }},
+      {"minimized", [&] { form.SetWindowState(framework::WindowState::Minimized); },
+       [&] { form.SetWindowState(framework::WindowState::Normal); }},
+  };
+  for (const auto& way : ways) {
+    ticks.clear();
+    way.leave();
+    process();
+    EXPECT_FALSE(form.OnScreen()) << way.how;
+    p.Advance(1030);
+    EXPECT_TRUE(ticks.empty()) << way.how;
+    EXPECT_TRUE(t.Enabled()) << way.how;
+    way.back();
+    process();
+    const std::int64_t back = p.scheduler.NowMs();
+    p.Advance(100);
+    ASSERT_EQ(ticks.size(), 2u) << way.how;
+    EXPECT_EQ(ticks[0].first, back + 50) << way.how;
+    EXPECT_EQ(ticks[0].second, 1030 / 50) << way.how << ": the first tick back tells what it left out";
+    EXPECT_EQ(ticks[1].second, 0) << way.how;
+    EXPECT_EQ(t.Skipped(), 0) << way.how;
+  }
+
+  // Switched off while away: nothing to catch up on.
+  ticks.clear();
+  form.Hide();
+  process();
+  t.SetEnabled(false);
+  p.Advance(500);
+  form.Show();
+  process();
+  p.Advance(500);
+  EXPECT_TRUE(ticks.empty());
 }
