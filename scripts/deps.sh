@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox fonts-liberation bc
   nut-client
+  dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
