@@ -362,7 +362,8 @@ TEST_F(NetworkServer, AFollowersUpsmonShutsDownOnTheForcedShutdownAndTheMonitorG
   EXPECT_FALSE(MainForm->TiCloseApps->Enabled());
   ASSERT_TRUE(WaitUntil([&] { tick(); return events().find("SHUTDOWNCMD") != std::string::npos; }, 20000))
       << events() << upsmon.Stderr();
-  EXPECT_NE(events().find("FSD"), std::string::npos);
+  // upsmon runs its notify command beside the shutdown command, so its note may come a moment later.
+  EXPECT_TRUE(WaitUntil([&] { return events().find("FSD") != std::string::npos; }, 5000)) << events();
   // It left before its time was up, and the monitor went on to close the applications.
   ASSERT_TRUE(WaitUntil([&] { tick(); return MainForm->TiCloseApps->Enabled(); }, 10000));
   EXPECT_EQ(MainForm->NetServer->State->NumLogins(), 0);
