@@ -1,6 +1,8 @@
 #include "framework/tray_icon.h"
 
 #include <QCursor>
+#include <QEvent>
+#include <QTimer>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -11,7 +13,21 @@
 
 namespace framework {
 
+// Hears the system's own minimize and restore of the owner's window.
+class WindowStateWatcher : public QObject {
+ public:
+  WindowStateWatcher(TrayIcon* tray, QWidget* window) : QObject(window), tray_(tray) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) tray_->WindowStateChanged();
+    return false;
+  }
+
+ private:
+  TrayIcon* tray_;
+};
+
 TrayIcon::TrayIcon(Form* owner, std::string name) : owner_(owner), name_(std::move(name)) {
+  owner->Widget()->installEventFilter(new WindowStateWatcher(this, owner->Widget()));
   if (!Available()) return;
   icon_widget_ = new QSystemTrayIcon(owner->Widget());
   icon_widget_->setObjectName(ToQString(name_));
@@ -59,6 +75,20 @@ void TrayIcon::MinimizeApplication() {
     w->hide();
   else
     w->setWindowState(w->windowState() | Qt::WindowMinimized);
+}
+
+void TrayIcon::WindowStateChanged() {
+  QWidget* w = owner_->Widget();
+  const bool iconic = w->windowState() & Qt::WindowMinimized;
+  if (iconic && !minimized_) {
+    // Minimized by the system: into the notification area as well.
+    minimized_ = true;
+    if (Shown()) QTimer::singleShot(0, w, [w] { w->hide(); });
+  } else if (!iconic && minimized_ && w->isVisible()) {
+    // Restored from the taskbar or by the window manager.
+    minimized_ = false;
+    if (OnRestore) RunGuarded(OnRestore);
+  }
 }
 
 void TrayIcon::RestoreApplication() {

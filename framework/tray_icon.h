@@ -30,6 +30,8 @@ class TrayIcon {
   bool Visible() const { return visible_; }
   // Whether the desktop has a notification area to show the icon in.
   static bool Available();
+  // The icon is on view in the notification area.
+  bool Shown() const { return icon_widget_ && visible_; }
 
   // Minimizes the application into the notification area: the main window
   // leaves the screen and the taskbar, only the icon remains.
@@ -38,12 +40,16 @@ class TrayIcon {
   void RestoreApplication();
   bool ApplicationMinimized() const { return minimized_; }
 
+  // Also raised when the window comes back by other ways (the taskbar, the
+  // window manager).
   NotifyEvent OnRestore;
   NotifyEvent OnDblClick;  // also restores
   // A right-button release over the icon, with the screen position.
   std::function<void(int x, int y)> OnRightClick;
 
  private:
+  friend class WindowStateWatcher;
+  void WindowStateChanged();
   Form* owner_;
   std::string name_;
   std::string hint_;

@@ -27,6 +27,7 @@ HidDevices& hid() { return Need(g_services.hid, "hid"); }
 Network& network() { return Need(g_services.network, "network"); }
 Power& power() { return Need(g_services.power, "power"); }
 Processes& processes() { return Need(g_services.processes, "processes"); }
+ShellOpen& shell() { return Need(g_services.shell, "shell"); }
 bool dryRun() { return g_services.dryRun; }
 
 ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }

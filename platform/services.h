@@ -12,6 +12,7 @@ class HidDevices;
 class Network;
 class Power;
 class Processes;
+class ShellOpen;
 
 // The operating-system services the program reaches, installed once by the
 // program's entry point (real ones) or by a test (fakes).
@@ -24,6 +25,7 @@ struct Services {
   SerialDriver* serial = nullptr;
   HidDevices* hid = nullptr;
   Network* network = nullptr;
+  ShellOpen* shell = nullptr;
   Power* power = nullptr;
   Processes* processes = nullptr;
   // Every action outside the monitor becomes a logged, visible no-op. (Power
@@ -44,6 +46,7 @@ HidDevices& hid();
 Network& network();
 Power& power();
 Processes& processes();
+ShellOpen& shell();
 bool dryRun();
 
 // Installs services for a scope and puts the earlier ones back after it.

@@ -13,6 +13,7 @@
 #include "monitor/settings/pages/settings_pages.h"
 #include "monitor/shell/about_form.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shell/window_behaviour.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ordinary_exit.h"
@@ -27,8 +28,7 @@ TMainForm::TMainForm() : framework::Form("MainForm") {
   CreateControls();
   CreateBehaviours();
 
-  // 2. Times, texts and the drag flag start clear.
-  Dragging = false;
+  // 2. The drag flag starts clear with its behaviour.
 
   // 3, 4.
   EnterPicturesFolder();
@@ -235,4 +235,20 @@ void TMainForm::CreateBehaviours() {
                                            .CloseMainWindow = [this] { Close(); },
                                        },
                                        Settings, WindowsKind, StartFolder, platform::power(), platform::processes());
+  Window = std::make_unique<WindowBehaviour>(
+      WindowBehaviour::Controls{
+          .window = this,
+          .TrayIcon1 = TrayIcon1.get(),
+          .PopupMenu1 = PopupMenu1.get(),
+          .TiEnableForm = TiEnableForm,
+          .LaViewHelp = LaViewHelp,
+          .LaAbout = LaAbout,
+          .LaViewFile = LaViewFile,
+      },
+      WindowBehaviour::Calls{
+          .SaveSettings = [this] { SaveSettings(); },
+          .ShowSavedFilesList = [this] { LaViewFileClick(); },
+          .ShowAboutBox = [this] { LaAboutClick(); },
+      },
+      Settings, platform::shell());
 }

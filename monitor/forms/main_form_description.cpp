@@ -280,7 +280,13 @@ void TMainForm::CreateControls() {
   Label36 = MakeLabel(PaUPSControl, "Label36", 158, 129, "Elapsed Time", grey);
   LaTestingTime = MakeLabel(PaUPSControl, "LaTestingTime", 226, 130, "00:00:00", grey);
 
-  // ---- "Help" page
+  // ---- "Help" page: the links lie over an empty picture that catches the
+  // mouse around them.
+  Image26 = MakeImage(PaHelp, "Image26", 140, 4, 125, 81);
+  LaViewHelp = MakeLabel(PaHelp, "LaViewHelp", 164, 16, "Content and Index", grey);
+  LaAbout = MakeLabel(PaHelp, "LaAbout", 164, 36, "About", grey);
+  LaViewFile = MakeLabel(PaHelp, "LaViewFile", 164, 56, "Saved Files List", grey);
+  for (auto* link : {LaViewHelp, LaAbout, LaViewFile}) link->SetHitTest(true);
   Image14 = MakeImage(PaHelp, "Image14", 68, 24, 13, 17);
 
   // ---- Notification area: the icon is part of this description.
@@ -306,6 +312,11 @@ void TMainForm::CreateControls() {
       },
       {{'#', 0x1C2430}, {'o', 0x3A4A5E}, {'g', 0x35C700}}));
   TrayIcon1->SetVisible(true);
+  PopupMenu1 = std::make_unique<framework::PopupMenu>(this, "PopupMenu1");
+  PopupMenu1->Add("SavedFilesList1", "Saved Files List").OnClick = [this] { SavedFilesList1Click(); };
+  PopupMenu1->Add("Restore1", "Restore").OnClick = [this] { Restore1Click(); };
+  PopupMenu1->Add("Minimize1", "Minimize").OnClick = [this] { Minimize1Click(); };
+  PopupMenu1->Add("Close1", "Exit").OnClick = [this] { Close1Click(); };
 
   // ---- Timers
   TiInit = MakeTimer("TiInit", 100, true);
@@ -342,6 +353,21 @@ void TMainForm::CreateControls() {
   Image4->OnClick = [this] { Image4Click(); };
   Image7->OnClick = [this] { Image7Click(); };
   Image14->OnDblClick = [this] { Image14DblClick(); };
+  Image3->OnMouseDown = [this](framework::MouseButton, framework::ShiftState, int x, int y) { Image3MouseDown(x, y); };
+  Image3->OnMouseMove = [this](framework::ShiftState, int x, int y) { Image3MouseMove(x, y); };
+  Image3->OnMouseUp = [this](framework::MouseButton b, framework::ShiftState, int x, int y) { Image3MouseUp(b, x, y); };
+  Image8->OnClick = [this] { Image8Click(); };
+  TrayIcon1->OnRestore = [this] { TrayIcon1Restore(); };
+  TrayIcon1->OnRightClick = [this](int x, int y) { TrayIcon1MouseUp(x, y); };
+  OnKeyDown = [this](int key, framework::ShiftState shift) { FormKeyDown(key, shift); };
+  TiEnableForm->SetOnTimer([this] { TiEnableFormTimer(); });
+  LaViewHelp->OnClick = [this] { LaViewHelpClick(); };
+  LaAbout->OnClick = [this] { LaAboutClick(); };
+  LaViewFile->OnClick = [this] { LaViewFileClick(); };
+  LaViewHelp->OnMouseMove = [this](framework::ShiftState, int, int) { LaViewHelpMouseMove(); };
+  LaAbout->OnMouseMove = [this](framework::ShiftState, int, int) { LaAboutMouseMove(); };
+  LaViewFile->OnMouseMove = [this](framework::ShiftState, int, int) { LaViewFileMouseMove(); };
+  Image26->OnMouseMove = [this](framework::ShiftState, int, int) { Image26MouseMove(); };
   for (auto* radio : {RBTest10, RBTestN, RBTestL}) radio->OnClick = [this] { RBTest10Click(); };
   EdTN->OnExit = [this] { EdTNExit(); };
   EdTN->OnKeyPress = [this](char& key) { EdTNKeyPress(key); };

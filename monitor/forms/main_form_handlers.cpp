@@ -10,7 +10,9 @@
 #include "monitor/network/network_server.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/settings/pages/settings_pages.h"
+#include "monitor/shell/about_form.h"
 #include "monitor/shell/main_form.h"
+#include "monitor/shell/window_behaviour.h"
 #include "monitor/shutdown/ap_close_msg.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "monitor/shutdown/ordinary_exit.h"
@@ -27,11 +29,39 @@ void TMainForm::TiInitTimer() {
   TiIconAnim->SetEnabled(true);
   TiGuage->SetEnabled(true);
   StartNetworkServer();
-  if (Settings.ShowMinimize) MinimizeToTray();
+  if (Settings.ShowMinimize) Window->Minimize();
 }
 
 // Nothing on screen marks this spot: the link window is for diagnosis.
 void TMainForm::Image14DblClick() { TransForm->Show(); }
+
+// ---- The window as a window
+
+void TMainForm::Image3MouseDown(int x, int y) { Window->DragStart(x, y); }
+void TMainForm::Image3MouseMove(int x, int y) { Window->DragMove(x, y); }
+void TMainForm::Image3MouseUp(framework::MouseButton button, int x, int y) {
+  Window->DragEnd();
+  if (button == framework::MouseButton::Right) Window->StripRightClick(Left() + Image3->Left() + x, Top() + Image3->Top() + y);
+}
+void TMainForm::Image8Click() { Window->Minimize(); }
+void TMainForm::TrayIcon1Restore() { Window->Restored(); }
+void TMainForm::TrayIcon1MouseUp(int screenX, int screenY) { Window->OpenMenu(screenX, screenY); }
+void TMainForm::SavedFilesList1Click() { Window->SavedFilesListChosen(); }
+void TMainForm::Restore1Click() { Window->RestoreChosen(); }
+void TMainForm::Minimize1Click() { Window->Minimize(); }
+void TMainForm::FormKeyDown(int key, framework::ShiftState shift) { Window->KeyDown(key, shift); }
+void TMainForm::TiEnableFormTimer() { Window->TiEnableFormTick(); }
+
+// ---- Help page
+
+// Beside the pictures folder, in the start-up folder.
+void TMainForm::LaViewHelpClick() { Window->OpenHelp(StartFolder + "/Mainsguard Help/Index.htm"); }
+void TMainForm::LaAboutClick() { AboutForm->Show(); }
+void TMainForm::LaViewFileClick() { SaveFilesMsg->Show(); }
+void TMainForm::LaViewHelpMouseMove() { Window->Hover(LaViewHelp); }
+void TMainForm::LaAboutMouseMove() { Window->Hover(LaAbout); }
+void TMainForm::LaViewFileMouseMove() { Window->Hover(LaViewFile); }
+void TMainForm::Image26MouseMove() { Window->Hover(nullptr); }
 
 // ---- Status refresh cycle and animations
 

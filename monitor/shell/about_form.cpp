@@ -15,4 +15,27 @@ TAboutForm::TAboutForm() : framework::Form("AboutForm") {
   Image4->SetBounds(203, 113, 37, 17);
   SetRoundedRegion(15, 15);
   Image1->LoadFromFile("About.jpg");
+
+  Image1->OnMouseDown = [this](framework::MouseButton, framework::ShiftState, int x, int y) { Image1MouseDown(x, y); };
+  Image1->OnMouseMove = [this](framework::ShiftState, int x, int y) { Image1MouseMove(x, y); };
+  Image1->OnMouseUp = [this](framework::MouseButton, framework::ShiftState, int, int) { Image1MouseUp(); };
+  Image2->OnClick = [this] { Image2Click(); };
+  Image3->OnClick = [this] { Image3Click(); };
+  Image4->OnMouseUp = [this](framework::MouseButton, framework::ShiftState, int, int) { Image4MouseUp(); };
 }
+
+void TAboutForm::Image1MouseDown(int x, int y) {
+  Dragging = true;
+  DragStartX = x;
+  DragStartY = y;
+}
+
+void TAboutForm::Image1MouseMove(int x, int y) {
+  if (!Dragging) return;
+  SetBounds(Left() + (x - DragStartX), Top() + (y - DragStartY), Width(), Height());
+}
+
+void TAboutForm::Image1MouseUp() { Dragging = false; }
+void TAboutForm::Image2Click() { SetWindowState(framework::WindowState::Minimized); }
+void TAboutForm::Image3Click() { Hide(); }
+void TAboutForm::Image4MouseUp() { Hide(); }

@@ -78,10 +78,4 @@ void TMainForm::LoadSettings() {
 
 void TMainForm::SaveSettings() { SettingsFile::Save(SettingsFile::kFileName, Settings); }
 
-void TMainForm::MinimizeToTray() {
-  if (auto* app = framework::Application::Instance()) app->Minimize();
-  Settings.ShowMinimize = true;
-  SaveSettings();
-}
-
 void TMainForm::ReloadLinkSettingsPage() { BuSettingP1CancelClick(); }

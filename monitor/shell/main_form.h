@@ -7,6 +7,7 @@
 
 #include "framework/controls.h"
 #include "framework/form.h"
+#include "framework/popup_menu.h"
 #include "framework/timer.h"
 #include "framework/tray_icon.h"
 #include "monitor/settings/settings.h"
@@ -24,6 +25,7 @@ class CloseAppsCycle;
 class SettingsPages;
 class ShutdownCountdowns;
 class SystemShutdown;
+class WindowBehaviour;
 enum class PowerEvent : int;  // monitor/display/status_codes.h
 
 // How the system is shut down at the end of a power failure, decided once
@@ -122,10 +124,14 @@ class TMainForm : public framework::Form {
   framework::Bevel *Bevel10 = nullptr, *Bevel8 = nullptr;
 
   // ---- "Help" page
+  framework::Image* Image26 = nullptr;  // around the links: the mouse there greys them all
+  framework::Label *LaViewHelp = nullptr, *LaAbout = nullptr, *LaViewFile = nullptr;
   framework::Image* Image14 = nullptr;  // the hidden double-click spot that opens the link window
 
   // ---- Notification area
   std::unique_ptr<framework::TrayIcon> TrayIcon1;
+  // Its menu: SavedFilesList1, Restore1, Minimize1, Close1
+  std::unique_ptr<framework::PopupMenu> PopupMenu1;
 
   // ---- Timers
   framework::Timer *TiInit = nullptr, *TiGuage = nullptr, *TiIconAnim = nullptr, *TiLinkAnim = nullptr;
@@ -136,9 +142,6 @@ class TMainForm : public framework::Form {
   framework::Timer* TiNetServe = nullptr;
 
   // ---- State of the frame
-  // Dragging
-  bool Dragging = false;
-  std::int32_t DragStartX = 0, DragStartY = 0;
   // Folders: the start-up folder, and the Saves folder in it (ending in '/')
   std::string StartFolder;
   std::string SavesFolder;
@@ -162,6 +165,7 @@ class TMainForm : public framework::Form {
   std::unique_ptr<ShutdownCountdowns> Countdowns;  // shutdown/shutdown_countdowns.h
   std::unique_ptr<SystemShutdown> Shutdown;        // shutdown/system_shutdown.h
   std::unique_ptr<SettingsPages> Pages;            // settings/pages/settings_pages.h
+  std::unique_ptr<WindowBehaviour> Window;          // shell/window_behaviour.h
   // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
   LaterPartsObserver* LaterParts = nullptr;
 
@@ -170,8 +174,6 @@ class TMainForm : public framework::Form {
   void ShowCountdownTime(double t);
   void LoadSettings();
   void SaveSettings();
-  // Minimizes the window to the notification area and remembers it.
-  void MinimizeToTray();
   // Settings page 1 shows the settings afresh, whatever page is shown.
   void ReloadLinkSettingsPage();
 
@@ -184,6 +186,26 @@ class TMainForm : public framework::Form {
   // ---- Handlers and operations that call into a behaviour (forms/main_form_handlers.cpp)
   void TiInitTimer();
   void Image14DblClick();
+  // The window as a window
+  void Image3MouseDown(int x, int y);
+  void Image3MouseMove(int x, int y);
+  void Image3MouseUp(framework::MouseButton button, int x, int y);
+  void Image8Click();
+  void TrayIcon1Restore();
+  void TrayIcon1MouseUp(int screenX, int screenY);
+  void SavedFilesList1Click();
+  void Restore1Click();
+  void Minimize1Click();
+  void FormKeyDown(int key, framework::ShiftState shift);
+  void TiEnableFormTimer();
+  // Help page
+  void LaViewHelpClick();
+  void LaAboutClick();
+  void LaViewFileClick();
+  void LaViewHelpMouseMove();
+  void LaAboutMouseMove();
+  void LaViewFileMouseMove();
+  void Image26MouseMove();
   // Status refresh cycle and animations
   void TiGuageTimer();
   void TiIconAnimTimer();

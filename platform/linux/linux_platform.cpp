@@ -13,6 +13,7 @@
 #include "platform/linux/termios_serial.h"
 #include "platform/linux/uname_system_info.h"
 #include "platform/linux/x11_window_system.h"
+#include "platform/linux/xdg_shell_open.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ struct LinuxPlatform::Impl {
   SpawnProcesses processes;
   DryRunPower dryRunPower{power};
   DryRunProcesses dryRunProcesses;
+  XdgShellOpen shell;
   // A dry run serves the network server on loopback only: the demo must not reach other computers.
   Impl(const std::string& startupFolder, bool dryRun) : serial(startupFolder), network(dryRun) {}
 };
@@ -61,6 +63,7 @@ Services LinuxPlatform::services() const {
   const bool pretend = dryRun_ || powerDryRun_;
   s.power = pretend ? static_cast<Power*>(&impl_->dryRunPower) : &impl_->power;
   s.processes = pretend ? static_cast<Processes*>(&impl_->dryRunProcesses) : &impl_->processes;
+  s.shell = &impl_->shell;
   s.dryRun = dryRun_;
   return s;
 }

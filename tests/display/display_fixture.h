@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,16 @@ class DisplayFixture : public ::testing::Test {
   void Tick() { Advance(500); }
 
   std::string Picture(const std::string& name) const { return install_.file("pictures/" + name); }
+  std::string Install() const { return install_.path(); }
+  // The monitor ended and started again in the same installation folder.
+  void RestartMonitor() {
+    app_.reset();
+    ClearFormReferences();
+    std::filesystem::current_path(install_.path());
+    app_ = std::make_unique<framework::Application>("Mainsguard");
+    CreateForms(*app_);
+    MainForm->LaterParts = &laterParts;
+  }
 
   testing_support::MessageRecorder messages;
   testing_support::TestPlatform platform_;

@@ -11,6 +11,7 @@
 #include "monitor/display/ups_control_panel.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "monitor/settings/pages/settings_pages.h"
+#include "monitor/shell/window_behaviour.h"
 #include "monitor/shell/main_form.h"
 #include "monitor/shutdown/close_apps_cycle.h"
 #include "tests/shell/shell_fixture.h"
@@ -206,7 +207,7 @@ TEST(MainWindow, ConstructionLeavesTheStartState) {
   EXPECT_EQ(m.OwnThreadId, f.platform.system.threadId);
   EXPECT_EQ(m.Pages->CurrentSettingsPage, 1);
   EXPECT_EQ(m.Closing->SaveNumber, 0);
-  EXPECT_FALSE(m.Dragging || m.TestPanel->TestRequested);
+  EXPECT_FALSE(m.Window->Dragging || m.TestPanel->TestRequested);
   EXPECT_EQ(m.Animation->LinkLightFrame.Width(), 102);
   EXPECT_EQ(m.Animation->LinkLightFrame.Height(), 8);
   EXPECT_TRUE(m.Animation->LinkLightFrame.IsBitmap());

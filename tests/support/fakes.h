@@ -12,6 +12,7 @@
 #include "platform/locale.h"
 #include "platform/power.h"
 #include "platform/processes.h"
+#include "platform/shell_open.h"
 #include "platform/system_info.h"
 #include "platform/window_system.h"
 
@@ -150,6 +151,16 @@ class RecordingProcesses : public platform::Processes {
   }
   std::vector<Started> started;
   platform::ActionResult answer{platform::ActionResult::Outcome::Done, "started"};
+};
+
+// Records the documents it was asked to open.
+class FakeShellOpen : public platform::ShellOpen {
+ public:
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::string> opened;
 };
 
 }  // namespace testing_support

@@ -36,6 +36,7 @@ platform::Services TestPlatform::services() {
   s.network = &network;
   s.power = &power;
   s.processes = &processes;
+  s.shell = &shell;
   s.dryRun = false;
   return s;
 }

@@ -40,6 +40,7 @@ class TestPlatform {
   platform::HidrawDevices hid{"/nonexistent/sys", "/nonexistent/dev"};
   // Real sockets, refused on any address but loopback.
   platform::TcpNetwork network{true};
+  FakeShellOpen shell;
 
   // Advances virtual time, firing due timers.
   void Advance(std::int64_t ms) { scheduler.Advance(ms); }
