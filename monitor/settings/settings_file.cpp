@@ -1,5 +1,8 @@
 #include "monitor/settings/settings_file.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +35,25 @@ const char* const kKeys[13] = {"Com Port=",
                                "Battery Low Shutdown Time=",
                                "UPS Shutdown gap=",
                                "Show Minimize="};
+
+// The reader takes no exponent, so "1E20" would come back as 0 on the next
+// start: a number the general format writes with one is written out in full.
+std::string FileNumber(double value) {
+  std::string text = Strtools::FormatGeneral(value);
+  if (text.find('E') == std::string::npos || !std::isfinite(value)) return text;
+  const int digits = std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+  char buffer[512];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+  if (ec != std::errc()) return text;
+  std::string plain(buffer, end);
+  if (plain.find('.') != std::string::npos) {
+    plain.erase(plain.find_last_not_of('0') + 1);
+    if (plain.back() == '.') plain.pop_back();
+  }
+  const auto point = plain.find('.');
+  if (point != std::string::npos) plain.replace(point, 1, Strtools::DecimalSeparatorText());
+  return plain;
+}
 
 }  // namespace
 
@@ -109,9 +131,9 @@ std::vector<std::string> Lines(const SettingsGroup& s) {
                                   b(s.ShowUtilityResumeDialog),
                                   b(s.ShowBatteryResumeDialog),
                                   b(s.ShowUPSFaultDialog),
-                                  Strtools::FormatGeneral(s.UtilityFaultShutdownTime),
-                                  Strtools::FormatGeneral(s.BatteryLowShutdownTime),
-                                  Strtools::ToDotDecimal(Strtools::FormatGeneral(s.UPSShutdownGap)),
+                                  FileNumber(s.UtilityFaultShutdownTime),
+                                  FileNumber(s.BatteryLowShutdownTime),
+                                  Strtools::ToDotDecimal(FileNumber(s.UPSShutdownGap)),
                                   b(s.ShowMinimize)};
   std::vector<std::string> lines;
   for (int i = 0; i < 13; ++i) lines.push_back(std::string(kKeys[i]) + values[i]);

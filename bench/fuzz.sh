@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Fuzzes the monitor's input paths with libFuzzer (clang, address and
+# undefined-behaviour sanitizers) in a build folder of its own, then prints
+# per target the executions, coverage and findings. Each target starts from
+# its checked-in corpus (tests/fuzz/corpus/<target>); new inputs that reach
+# new code go to build-fuzz/corpus/<target>, findings to build-fuzz/findings.
+# usage: bench/fuzz.sh [RUNS] [SECONDS] [TARGET...]
+#        (10000000 executions, at most 3600 s each, all four targets)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10000000}
+seconds=${2:-3600}
+shift $(( $# > 2 ? 2 : $# ))
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(answers serial_lines usb_reports settings_file)
+build=build-fuzz
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_FUZZ=ON >/dev/null
+fi
+nice cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j2 >/dev/null
+
+export QT_QPA_PLATFORM=offscreen
+# Qt's own leaks at exit are not ours; the monitor's would show in the soak.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$build/findings"
+printf '%-14s %12s %8s %8s %9s %s\n' target executions cov ft seconds findings
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  mkdir -p "$corpus"
+  log="$build/fuzz_$t.log"
+  start=$(date +%s)
+  set +e
+  nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$build/findings/$t-" -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1
+  set -e
+  elapsed=$(( $(date +%s) - start ))
+  execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
+  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+  found=$(ls "$build/findings" | grep -c "^$t-" || true)
+  printf '%-14s %12s %8s %8s %9s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$elapsed" "$found (log: $log)"
+done
