@@ -88,11 +88,62 @@ void TCommEventChars::Assign(const TCommEventChars& source) {
   evt_ = source.evt_;
 }
 
+// ---- CommHandOver
+
+// Whether the hand-over ran; shared by the waiting thread and the posted call,
+// which may also be dropped unrun (an event loop that has ended).
+struct CommHandOver::Ticket {
+  std::shared_ptr<CommHandOver> road;
+  ~Ticket() {
+    // Under the lock, so the waiting thread cannot miss the wake-up.
+    { std::lock_guard lock(road->mutex_); }
+    road->cv_.notify_all();
+  }
+};
+
+bool CommHandOver::Run(std::function<void()> fn) {
+  std::unique_lock lock(mutex_);
+  if (closed_) return false;
+  auto ticket = std::make_shared<Ticket>();
+  ticket->road = shared_from_this();
+  bool ran = false;
+  std::weak_ptr<Ticket> watch = ticket;
+  scheduler_->Post([this, ticket, fn = std::move(fn), &ran]() mutable {
+    {
+      std::lock_guard guard(mutex_);
+      if (closed_) return;
+      // The waiting thread reads this only after the ticket is finished.
+      ran = true;
+    }
+    fn();
+    ticket.reset();  // finished: the thread goes on
+  });
+  // The posted call holds the ticket now, or has dropped it; the last one
+  // to let go wakes this thread, which must not hold the lock meanwhile.
+  lock.unlock();
+  ticket.reset();
+  lock.lock();
+  cv_.wait(lock, [&] { return closed_ || watch.expired(); });
+  // Closed while the hand-over was queued: the thread must not wait longer,
+  // and the call may still be dropped or find the road closed.
+  return !closed_ && ran;
+}
+
+void CommHandOver::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  cv_.notify_all();
+}
+
 // ---- TCommEventThread
 
 TCommEventThread::TCommEventThread(std::shared_ptr<platform::SerialPort> port, std::uint32_t suspendTime,
                                    const TCommEventTypes& events)
-    : port_(std::move(port)), suspendTime_(suspendTime), scheduler_(&framework::Scheduler::Current()) {
+    : port_(std::move(port)),
+      suspendTime_(suspendTime),
+      handOver_(std::make_shared<CommHandOver>(framework::Scheduler::Current())) {
   port_->SetWatchMask(Comm::EventMask(events));
 }
 
@@ -114,6 +165,7 @@ void TCommEventThread::Resume() {
 
 void TCommEventThread::Terminate() {
   terminated_ = true;
+  handOver_->Close();
   port_->CancelWait();
 }
 
@@ -129,12 +181,17 @@ void TCommEventThread::Execute() {
     if (result == platform::SerialWait::Event) {
       eventMask_ = mask;
       // OnSignal is only touched on the user-interface thread: Close clears
-      // it there, so a hand-over still queued when Close ran finds it empty.
-      scheduler_->InvokeBlocking([this, mask] {
-        framework::RunGuarded([this, mask] {
-          if (OnSignal) OnSignal(this, mask);
+      // it there. The call keeps this object alive while it runs, even when
+      // the port is closed inside it and the thread ends meanwhile.
+      const bool ran = handOver_->Run([self = self_.lock(), mask] {
+        framework::RunGuarded([&self, mask] {
+          if (self->OnSignal) self->OnSignal(self.get(), mask);
         });
       });
+      // Closed meanwhile: the cancelled wait ends the loop (and tells the
+      // port the hand-over is over). Dropped unrun by an event loop that has
+      // ended: nothing is left to hand anything to.
+      if (!ran && !terminated_) break;
       continue;
     }
     // The device went away: wait for it with a growing pause instead of

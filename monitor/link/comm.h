@@ -3,6 +3,7 @@
 // reads and writes bytes, and watches the line on a thread of its own whose
 // events are raised on the user-interface thread.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -82,6 +83,30 @@ std::uint32_t WriteTimeoutMultiplier(TBaudRate rate);
 class TThreadComm;
 class TCommEventThread;
 
+// The one road from an event thread to the user-interface thread. The
+// component closes it (on the user-interface thread) when it closes the port,
+// which the framework does before the scheduler goes; the thread reaches the
+// scheduler only through it and only while it is open, so no hand-over can
+// find the scheduler or the component gone. Closing also releases a thread
+// waiting for its hand-over to run: Close never waits for the thread.
+class CommHandOver : public std::enable_shared_from_this<CommHandOver> {
+ public:
+  explicit CommHandOver(framework::Scheduler& scheduler) : scheduler_(&scheduler) {}
+  // Event thread: runs fn on the user-interface thread and waits until it
+  // has run. False, without running it, once closed (also while waiting), or
+  // when the scheduler dropped it unrun.
+  bool Run(std::function<void()> fn);
+  // User-interface thread.
+  void Close();
+
+ private:
+  struct Ticket;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool closed_ = false;
+  framework::Scheduler* scheduler_;
+};
+
 // The five special characters of the line.
 class TCommEventChars {
  public:
@@ -116,7 +141,8 @@ class TCommEventThread {
                    const TCommEventTypes& events);
   ~TCommEventThread();
   void Resume();
-  // Asks the thread to end; never waits for it.
+  // Asks the thread to end and closes its road to the user-interface thread;
+  // never waits for it.
   void Terminate();
 
   // Read and written on the user-interface thread only.
@@ -139,7 +165,7 @@ class TCommEventThread {
   std::uint32_t suspendTime_;
   std::atomic<std::uint32_t> eventMask_{0};
   std::atomic<bool> terminated_{false}, gone_{false};
-  framework::Scheduler* scheduler_;
+  std::shared_ptr<CommHandOver> handOver_;
   std::weak_ptr<TCommEventThread> self_;
   friend std::shared_ptr<TCommEventThread> MakeEventThread(std::shared_ptr<platform::SerialPort>, std::uint32_t,
                                                            const TCommEventTypes&);
