@@ -81,10 +81,10 @@ OwnedSymlink::OwnedSymlink(std::string path, std::string target) : path_(std::mo
     throw std::runtime_error(path_ + " exists and is not a symbolic link; not replacing it");
   if (fs::is_symlink(st)) {
     // A link left by an earlier simulator may go; one to a real port (a
-    // USB-serial adapter mapped by the user) stays.
+    // USB-serial adapter mapped by the user) stays, also while the adapter is
+    // unplugged and the link dangles.
     const std::string old = fs::read_symlink(path_, ec).string();
-    if (old.rfind("/dev/pts/", 0) != 0 && fs::exists(path_, ec))
-      throw std::runtime_error(path_ + " points to " + old + "; not replacing it");
+    if (old.rfind("/dev/pts/", 0) != 0) throw std::runtime_error(path_ + " points to " + old + "; not replacing it");
   }
   const fs::path parent = fs::path(path_).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
