@@ -80,7 +80,10 @@ churn() {
       failures=$((failures + 1))
       echo "$what $i: no reconnection within 60 s"
     fi
-    [ -z "$first" ] && first=$(footprint) && echo "after the first reconnection: $first"
+    if [ -z "$first" ]; then
+      first=$(footprint)
+      echo "after the first reconnection: $first"
+    fi
   done
 }
 
