@@ -78,6 +78,8 @@ void TTransForm::CreateControls() {
 
   TiReadUSB = MakeTimer("TiReadUSB", 500, false);
   TiReadUSB->SetOnTimer([this] { TiReadUSBTimer(); });
+  TiQuietLine = MakeTimer("TiQuietLine", kQuietLineMs, false);
+  TiQuietLine->SetOnTimer([this] { TiQuietLineTimer(); });
 }
 
 void TTransForm::LayOutLogs(int splitterLeft) {

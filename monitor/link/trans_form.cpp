@@ -102,6 +102,7 @@ void TTransForm::CloseLink() {
 
 void TTransForm::SendQuery(const std::string& text) {
   if (LinkKind == LinkKind::Serial) {
+    awaitingAnswer_ = true;
     WriteSerial(text);
   } else if (LinkKind == LinkKind::UsbHid) {
     if (!usbConnected_ && HidAvailable) usbConnected_ = FindUsbDevice(UsbVendorId, UsbProductId, UsbVersion);
@@ -142,12 +143,34 @@ void TTransForm::Comm1RxChar(Comm::TThreadComm*, std::uint32_t Count) {
   if (got <= 0) return;
   // A zero byte ends what this burst contributes.
   RxText.append(buffer, strnlen(buffer, static_cast<std::size_t>(got)));
-  // A line that never ends must not grow without limit: keep its newest part.
+  // Every line the burst completes goes on now: one held back would put the
+  // monitor an answer behind for as long as the unit keeps answering.
+  for (auto end = RxText.find('\r'); end != std::string::npos; end = RxText.find('\r')) {
+    std::string line = RxText.substr(0, end + 1);
+    RxText.erase(0, end + 1);
+    DeliverLine(std::move(line));
+  }
+  // Only then is the rest bounded, so that a complete answer is never cut
+  // away with the noise after it.
   if (RxText.size() > kRxTextLimit) RxText.erase(0, RxText.size() - kRxTextLimit);
-  const auto end = RxText.find('\r');
-  if (end == std::string::npos) return;
-  std::string line = RxText.substr(0, end + 1);
-  RxText.erase(0, end + 1);
+  // Some units end an answer with no carriage return: once the line has been
+  // quiet for a while after a request, what arrived is the answer.
+  TiQuietLine->SetEnabled(false);
+  if (awaitingAnswer_ && !RxText.empty()) TiQuietLine->SetEnabled(true);
+}
+
+void TTransForm::TiQuietLineTimer() {
+  TiQuietLine->SetEnabled(false);
+  if (!awaitingAnswer_ || RxText.empty()) return;
+  std::string line = RxText + "\r";
+  RxText.clear();
+  DeliverLine(std::move(line));
+}
+
+void TTransForm::DeliverLine(std::string line) {
+  // A line that never ended keeps only its newest bytes, like RxText.
+  if (line.size() > kRxTextLimit) line.erase(0, line.size() - kRxTextLimit);
+  awaitingAnswer_ = false;
   if (OnLineReceived) OnLineReceived(line);
   Memo2->Add(LogEntry(line));
 }
@@ -278,5 +301,6 @@ void TTransForm::Memo2Change() {
 
 void TTransForm::FormDestroy() {
   TiReadUSB->SetEnabled(false);
+  TiQuietLine->SetEnabled(false);
   CloseUsbHandles();
 }

@@ -19,6 +19,9 @@ extern std::string RxText;
 // RxText keeps at most the newest this many bytes, whatever the line sends
 // without a carriage return; real answers are far shorter.
 constexpr std::size_t kRxTextLimit = 4096;
+// How long the line stays quiet before the bytes of an answer without its
+// carriage return are taken as the answer.
+constexpr int kQuietLineMs = 300;
 
 // The link to the UPS: the one place through which the protocol talks to it,
 // over the serial port component or as USB HID reports. Also a diagnostic
@@ -45,6 +48,8 @@ class TTransForm : public framework::Form, public UpsTransport {
   // The serial half.
   void WriteSerial(const std::string& text);
   void Comm1RxChar(Comm::TThreadComm* Sender, std::uint32_t Count);
+  // Takes what arrived as the answer once the line has been quiet.
+  void TiQuietLineTimer();
 
   // The USB half.
   void LoadHidFunctions();
@@ -75,6 +80,10 @@ class TTransForm : public framework::Form, public UpsTransport {
   framework::Label* Label4 = nullptr;
   std::unique_ptr<Comm::TComm> Comm1;
   framework::Timer* TiReadUSB = nullptr;
+  // One-shot, restarted by every burst while a query waits for its answer.
+  // At 2400 baud the characters of one answer follow each other within a few
+  // milliseconds, so this much silence means the unit has finished.
+  framework::Timer* TiQuietLine = nullptr;
 
   ::LinkKind LinkKind = ::LinkKind::Serial;
 
@@ -94,7 +103,9 @@ class TTransForm : public framework::Form, public UpsTransport {
   // Says once in the send log why a port was left alone; the scan tries it
   // again every few seconds, the reason is worth reading only once.
   void ReportSkippedPort();
+  void DeliverLine(std::string line);
 
   bool usbConnected_ = false;
   std::map<std::string, std::string> skippedPorts_;  // port name: the reason logged
+  bool awaitingAnswer_ = false;  // a serial query was sent and no line has come since
 };

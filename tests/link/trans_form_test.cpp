@@ -78,21 +78,54 @@ TEST_F(Transport, OneCompleteLineIsDeliveredWholeAndLogged) {
   EXPECT_EQ(LastReceivedLog(), "12:00:00>#220.0 000 024.0 50.0\r");
 }
 
-TEST_F(Transport, BurstsBecomeLinesOnePerBurstInOrder) {
-  // Two lines in one burst: the second waits for the next burst.
-  Burst(com1, "A1\rB2\r");
-  EXPECT_EQ(lines, (std::vector<std::string>{"A1\r"}));
-  EXPECT_EQ(RxText, "B2\r");
-  tp.Advance(5000);  // silence holds it back
-  EXPECT_EQ(lines.size(), 1u);
-  // A line in three bursts: delivered with the burst holding its carriage return,
-  // after the line held back.
-  Burst(com1, "(2");
+TEST_F(Transport, EveryLineOfABurstIsDeliveredAtOnceInOrder) {
+  // A late answer and the next one, or an echo and its answer, in one burst:
+  // both go on now, so the monitor never falls an answer behind.
+  Burst(com1, "A1\rB2\rC");
   EXPECT_EQ(lines, (std::vector<std::string>{"A1\r", "B2\r"}));
+  EXPECT_EQ(RxText, "C");
+  EXPECT_EQ(form->Memo2->Lines().size(), 2u) << "each line logged";
+  // A line in three bursts: delivered with the burst holding its carriage return.
+  Burst(com1, "(2");
   Burst(com1, "30.");
   Burst(com1, "0\r");
-  EXPECT_EQ(lines, (std::vector<std::string>{"A1\r", "B2\r", "(230.0\r"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"A1\r", "B2\r", "C(230.0\r"}));
   EXPECT_EQ(RxText, "");
+}
+
+// A complete answer followed by a long run of noise in the same burst: the
+// answer is taken out before the rest is cut down to its bound.
+TEST_F(Transport, AnAnswerBeforeLongNoiseInOneBurstIsDelivered) {
+  const std::string answer = "(230.0 140.0 229.0 030 50.0 13.6 25.0 00001001\r";
+  Burst(com1, answer + std::string(4500, 'n'));
+  EXPECT_EQ(lines, (std::vector<std::string>{answer}));
+  EXPECT_EQ(RxText, std::string(kRxTextLimit, 'n'));
+}
+
+// Some units end an answer without a carriage return. Once a query waits and
+// the line has been quiet for 300 ms after bytes came, they are the answer.
+TEST_F(Transport, AnAnswerWithoutCarriageReturnIsTakenAfterTheLineIsQuiet) {
+  form->SendQuery("F\r");
+  Burst(com1, "#220.0 000 0");
+  tp.Advance(200);
+  Burst(com1, "24.0 50.0");  // every burst restarts the wait
+  tp.Advance(299);
+  EXPECT_TRUE(lines.empty());
+  tp.Advance(1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"#220.0 000 024.0 50.0\r"}));
+  EXPECT_EQ(RxText, "");
+  EXPECT_EQ(LastReceivedLog(), "12:00:00>#220.0 000 024.0 50.0\r");
+
+  // With no query waiting, bytes without an end wait as before.
+  Burst(com1, "stray");
+  tp.Advance(5000);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(RxText, "stray");
+  // An answer that ends properly is not delivered twice.
+  form->SendQuery("Q1\r");
+  Burst(com1, "\r");
+  tp.Advance(1000);
+  EXPECT_EQ(lines, (std::vector<std::string>{"#220.0 000 024.0 50.0\r", "stray\r"}));
 }
 
 TEST_F(Transport, AZeroByteDropsTheRestOfItsBurst) {
