@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "framework/exception.h"
@@ -170,6 +171,8 @@ std::string FormatGeneral(double value) {
   if (dot == std::string::npos) return text;
   return text.substr(0, dot) + DecimalSeparatorText() + text.substr(dot + 1);
 }
+
+std::string FormatAvailable(double value) { return std::isnan(value) ? "NA" : FormatGeneral(value); }
 
 int TextToInt(const std::string& text) {
   auto bad = [&]() -> int {

@@ -22,6 +22,9 @@ std::string FormatGeneral(double value);
 // A text as the conversion errors quote it: a long one is cut, with its
 // length said, so the message still fits on the screen.
 std::string QuotedInMessage(const std::string& text);
+// FormatGeneral, or "NA" for a value that is not a number (a reading the UPS
+// does not have).
+std::string FormatAvailable(double value);
 // A decimal integer: leading blanks and a sign allowed, nothing else. Raises
 // framework::Exception "'<text>' is not a valid integer value".
 int TextToInt(const std::string& text);

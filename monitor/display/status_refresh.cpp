@@ -109,16 +109,18 @@ void StatusRefreshCycle::Tick(const TMegaDataForm& ups) {
 
   ShowCapacity(capacity_.Step(ups, mode));
 
-  c_.Label5->SetCaption(Strtools::FormatGeneral(ups.LoadPercent));
-  ShowBar(c_.SHUOL, std::trunc(ups.LoadPercent));
+  c_.Label5->SetCaption(Strtools::FormatAvailable(ups.LoadPercent));
+  ShowBar(c_.SHUOL, Available(ups.LoadPercent) ? std::trunc(ups.LoadPercent) : 0.0);
 
-  c_.LaManufa->SetCaption(ups.Manufacturer);
-  c_.LaMode->SetCaption(ups.ModelName);
-  c_.LaVersion->SetCaption(ups.Version);
+  // A unit found by its status answer alone never tells who it is.
+  auto text = [](const std::string& value) { return value.empty() ? std::string("NA") : value; };
+  c_.LaManufa->SetCaption(text(ups.Manufacturer));
+  c_.LaMode->SetCaption(text(ups.ModelName));
+  c_.LaVersion->SetCaption(text(ups.Version));
   c_.LaUPSType->SetCaption(ups.UpsTypeText);
-  c_.LaRFreq->SetCaption(Strtools::FormatGeneral(ups.RatedFrequency));
-  c_.LaRVolt->SetCaption(Strtools::FormatGeneral(ups.RatedVoltage));
-  c_.LaRCurr->SetCaption(Strtools::FormatGeneral(ups.RatedCurrent));
+  c_.LaRFreq->SetCaption(Strtools::FormatAvailable(ups.RatedFrequency));
+  c_.LaRVolt->SetCaption(Strtools::FormatAvailable(ups.RatedVoltage));
+  c_.LaRCurr->SetCaption(Strtools::FormatAvailable(ups.RatedCurrent));
   c_.LaRBattV->SetCaption(Strtools::FormatGeneral(ups.RatedBatteryVoltage));
 }
 

@@ -1,8 +1,15 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "framework/form.h"
+
+// A number the UPS reports as not available (a unit without that sensor
+// answers "--.-"): shown as not available, never as 0.
+inline constexpr double kNotAvailable = std::numeric_limits<double>::quiet_NaN();
+inline bool Available(double value) { return !std::isnan(value); }
 
 // The UPS data record: everything the monitor knows about the UPS. The
 // protocol side writes it; the main window reads its fields directly. It has
@@ -11,7 +18,9 @@ class TBaseDataForm : public framework::Form {
  public:
   explicit TBaseDataForm(std::string name = "BaseDataForm") : framework::Form(std::move(name)) {}
 
-  // Identity, trimmed (at most 15, 10 and 10 characters).
+  // Identity, trimmed (at most 15, 10 and 10 characters); empty when the
+  // unit does not tell it. A number field is kNotAvailable when the unit's
+  // answer says it has no such reading.
   std::string ModelName;
   std::string Version;
   std::string Manufacturer;

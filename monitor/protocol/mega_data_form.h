@@ -13,7 +13,8 @@
 constexpr std::int32_t kNoLink = 0;
 constexpr std::int32_t kUsbLink = 5;
 
-// An identity answer is this long, its carriage return counted.
+// An identity answer is this long, its carriage return counted; units that
+// answer with another length are taken by the answer's shape.
 constexpr std::size_t kIdentityAnswerLength = 39;
 
 // The protocol window, never shown: finds the UPS (port scan), polls it once a
@@ -34,8 +35,11 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   // Probing: the port scan owns the link; polling: the query cycle does.
   enum class Phase : std::int32_t { Probing = 1, Polling = 2 };
   Phase LinkPhase = Phase::Probing;
-  std::uint8_t ProbeValid = 0;     // the last probe answer had the identity length
-  std::uint8_t ProbeAnswered = 0;  // something arrived since the last probe
+  std::uint8_t ProbeValid = 0;      // the last probe answer was one a UPS gives
+  std::string SentQuery;            // the last request or probe sent, to know its echo
+  bool IdentityRefused = false;     // the UPS was found by "Q1": it does not answer "I"
+  std::int32_t RejectedStatus = 0;  // unreadable status answers in a row
+  std::uint8_t ProbeAnswered = 0;   // something arrived since the last probe
   std::string PendingCommand;
   std::int32_t FoundLink = kNoLink;
 
@@ -64,6 +68,9 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   bool ParseIdentity(std::string line);
   bool ParseRatings(std::string line);
   bool ParseStatus(const std::string& line);
+  // Whether a line has the shape of these answers, without storing anything.
+  static bool LooksLikeIdentity(const std::string& line);
+  static bool LooksLikeStatus(const std::string& line);
   // The load after the spike filter and the running average: a whole number.
   double SmoothLoad(double percent);
 
@@ -79,7 +86,9 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   void FormDestroy();
 
  private:
-  void Probe();
+  void Probe(const char* request = "I\r");
+  void SendPoll(const char* request);
+  void LoseLink();
   void Found(std::int32_t link);
   void ProbeNextPort(std::int32_t port);
 

@@ -48,9 +48,16 @@ void TMegaDataForm::RestartScan() {
 }
 
 void TMegaDataForm::ReceiveLine(const std::string& line) {
+  // Some units echo each request before answering it; the echo is no answer.
+  if ((!SentQuery.empty() && line == SentQuery) || (!PendingCommand.empty() && line == PendingCommand)) return;
   if (LinkPhase == Phase::Probing) {
-    // A probe answer is judged by its length alone.
-    ProbeValid = line.size() == kIdentityAnswerLength ? 1 : 0;
+    // The 39-character identity is taken by its length, as ever. Units that
+    // answer "I" otherwise are taken by the shape of what they send; one
+    // that refuses "I" is taken by a status answer to "Q1".
+    if (SentQuery == "Q1\r")
+      ProbeValid = LooksLikeStatus(line) ? 1 : 0;
+    else
+      ProbeValid = line.size() == kIdentityAnswerLength || LooksLikeIdentity(line) ? 1 : 0;
     ProbeAnswered = 1;
     return;
   }
@@ -65,27 +72,54 @@ void TMegaDataForm::ReceiveLine(const std::string& line) {
       ParseRatings(line);
       QueryStep = Query::Status;
       break;
-    case Query::Status:
-      ParseStatus(line);
-      UpsConnected = 1;
+    case Query::Status: {
+      const bool accepted = ParseStatus(line);
       ++StatusPollCount;
       if (StatusPollCount == 10) QueryStep = Query::Identity;
       if (StatusPollCount == 20) {
         StatusPollCount = 0;
         QueryStep = Query::Ratings;
       }
+      // A unit whose status answers cannot be read is lost after three of
+      // them in a row, as a silent one is after three polls, rather than
+      // shown connected with values that never change.
+      if (accepted) {
+        RejectedStatus = 0;
+        UpsConnected = 1;
+      } else if (++RejectedStatus >= 3) {
+        RejectedStatus = 0;
+        LoseLink();
+        return;
+      }
       break;
+    }
   }
   MissedPolls = 0;
 }
 
-void TMegaDataForm::Probe() {
+void TMegaDataForm::Probe(const char* request) {
   ProbeAnswered = 0;
-  transport_.SendQuery("I\r");
+  SentQuery = request;
+  transport_.SendQuery(request);
+}
+
+void TMegaDataForm::SendPoll(const char* request) {
+  SentQuery = request;
+  transport_.SendQuery(request);
+}
+
+void TMegaDataForm::LoseLink() {
+  QueryStep = Query::Identity;
+  UpsConnected = 0;
+  TiQueryCom->SetEnabled(false);
+  TiPortScan->SetEnabled(true);
+  FoundLink = kNoLink;
 }
 
 void TMegaDataForm::Found(std::int32_t link) {
   FoundLink = link;
+  IdentityRefused = SentQuery == "Q1\r";
+  RejectedStatus = 0;
   ScanState = 40;
 }
 
@@ -115,10 +149,13 @@ void TMegaDataForm::TiPortScanTimer() {
       if (valid) {
         Found(kUsbLink);
       } else if (invalid) {
-        Probe();
+        Probe("Q1\r");  // a unit that refuses "I" may still answer "Q1"
         ScanState = 4;
       } else if (UsbProbeRetries-- > 0) {
         Probe();
+      } else if (transport_.UsbConnected()) {
+        Probe("Q1\r");
+        ScanState = 4;
       } else {
         ScanState = 5;
       }
@@ -136,8 +173,8 @@ void TMegaDataForm::TiPortScanTimer() {
       Probe();
       ScanState = 6;
       break;
-    // First look at port p's answer: valid takes it, a wrong length gets one
-    // more probe there, silence moves on to the next port.
+    // First look at port p's answer: valid takes it; anything else gets a
+    // status probe there, for units that refuse or ignore "I".
     case 6:
     case 8:
     case 10:
@@ -145,16 +182,14 @@ void TMegaDataForm::TiPortScanTimer() {
       const std::int32_t port = (ScanState - 4) / 2;
       if (valid) {
         Found(port);
-      } else if (invalid) {
-        Probe();
-        ScanState += 1;
       } else {
-        if (port < 4) ProbeNextPort(port + 1);
-        ScanState += 2;
+        Probe("Q1\r");
+        ScanState += 1;
       }
       break;
     }
-    // Second look at port p's answer: valid takes it, anything else moves on.
+    // Second look, at the status probe's answer: valid takes it, anything
+    // else moves on.
     case 7:
     case 9:
     case 11:
@@ -188,22 +223,20 @@ void TMegaDataForm::TiPortScanTimer() {
 
 void TMegaDataForm::TiQueryComTimer() {
   const std::int32_t missed = MissedPolls++;
-  if (missed >= 2) {  // third tick without an answer: the link is lost
-    QueryStep = Query::Identity;
-    UpsConnected = 0;
-    TiQueryCom->SetEnabled(false);
-    TiPortScan->SetEnabled(true);
-    FoundLink = kNoLink;
-  }
+  if (missed >= 2) LoseLink();  // third tick without an answer
+  // A unit found by its status answer has refused "I" already; asking again
+  // would only cost it the link.
+  if (QueryStep == Query::Identity && IdentityRefused)
+    QueryStep = StatusPollCount == 10 ? Query::Status : Query::Ratings;
   switch (QueryStep) {
     case Query::Identity:
-      transport_.SendQuery("I\r");
+      SendPoll("I\r");
       break;
     case Query::Ratings:
-      transport_.SendQuery("F\r");
+      SendPoll("F\r");
       break;
     case Query::Status:
-      transport_.SendQuery("Q1\r");
+      SendPoll("Q1\r");
       break;
   }
 }

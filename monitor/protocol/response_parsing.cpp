@@ -1,9 +1,12 @@
 // The three answers of the UPS, read into the data record, the battery
 // voltage and the load through their noise filters.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/exception.h"
 #include "monitor/common/strtools.h"
@@ -15,8 +18,9 @@ namespace {
 //  #MMMMMMMMMMMMMMM NNNNNNNNNN VVVVVVVVVV<cr>
 //  123456789012345678901234567890123456789
 //           1         2         3
-//  M manufacturer, N model, V version, each space-padded. Positions 1, 17 and
-//  28 are not examined.
+//  M manufacturer, N model, V version, each space-padded. Positions 17 and 28
+//  are not examined. Some units answer with 34 to 38 characters: the fields
+//  stand where they always do, as far as the line reaches.
 constexpr std::size_t ManufacturerAt = 1, ManufacturerWidth = 15;  // 0-based
 constexpr std::size_t ModelAt = 17, ModelWidth = 10;
 constexpr std::size_t VersionAt = 28, VersionWidth = 10;
@@ -26,8 +30,10 @@ constexpr std::size_t VersionAt = 28, VersionWidth = 10;
 //  1234567890123456789012
 //           1         2
 //  M rated voltage, Q rated current, S rated battery voltage, R rated
-//  frequency. Only the length is checked; the numbers are split at spaces.
+//  frequency: "#", then four numbers separated by single spaces. Units differ
+//  in the widths of the numbers, so only the order is fixed, not the columns.
 constexpr std::size_t RatingsLength = 22;
+constexpr std::size_t RatingsNumbers = 4;
 
 // Status answer to "Q1\r", 47 characters, one character per flag bit:
 //  (MMM.M NNN.N PPP.P QQQ RR.R S.SS TT.T 76543210<cr>
@@ -36,9 +42,47 @@ constexpr std::size_t RatingsLength = 22;
 //  M input voltage, N input fault voltage, P output voltage, Q load %,
 //  R input frequency, S battery voltage, T temperature; flags from bit 7:
 //  utility fail, battery low, boost/buck, UPS fault, standby type, test in
-//  progress, shutdown active, beeper on ("1" is set, anything else clear).
-//  Only the length is checked; each number ends at the next space.
+//  progress, shutdown active, beeper on.
+// Every unit of this family keeps these columns, so a line of the right
+// length with a separator out of place is line noise, not a status.
 constexpr std::size_t StatusLength = 47;
+constexpr std::size_t StatusSpaces[] = {6, 12, 18, 22, 27, 32, 37};  // 0-based
+constexpr std::size_t FlagsAt = 38, FlagCount = 8;
+
+// An identity answer of another length is still taken when it is shaped like
+// one; longer than a USB report can carry, it is not an answer.
+constexpr std::size_t IdentityMinLength = 3, IdentityMaxLength = 64;
+
+enum class FieldShape { Number, NotAvailable, Bad };
+
+// A number field holds digits with at most one decimal point (a sign in
+// front is allowed, for temperatures); units without a sensor or a reading
+// fill the field with "-" (as "--.-" or "---"). Anything else is noise.
+FieldShape ShapeOf(std::string_view field) {
+  if (field.empty()) return FieldShape::Bad;
+  bool dashesOnly = true;
+  for (char c : field)
+    if (c != '-' && c != '.') dashesOnly = false;
+  if (dashesOnly) return field.find('-') != std::string_view::npos ? FieldShape::NotAvailable : FieldShape::Bad;
+  std::size_t at = field[0] == '-' || field[0] == '+' ? 1 : 0;
+  int digits = 0, points = 0;
+  for (; at < field.size(); ++at) {
+    const char c = field[at];
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return FieldShape::Bad;
+  }
+  return digits > 0 && points <= 1 ? FieldShape::Number : FieldShape::Bad;
+}
+
+// The value of a field already known to be well shaped.
+double FieldValue(const std::string& field) {
+  if (ShapeOf(field) == FieldShape::NotAvailable) return kNotAvailable;
+  return Strtools::TextToNumber(field);
+}
 
 // Bytes a text field cannot hold become spaces, so they end up trimmed.
 std::string CleanUp(std::string line) {
@@ -57,25 +101,6 @@ std::string Trim(const std::string& text) {
   while (last > first && IsBlank(text[last - 1])) --last;
   return text.substr(first, last - first);
 }
-
-// The text before the first space, cut from the front of rest with that
-// space. Without a space the token is empty and rest stays as it is.
-std::string NextToken(std::string& rest) {
-  const auto space = rest.find(' ');
-  if (space == std::string::npos) return {};
-  std::string token = rest.substr(0, space);
-  rest.erase(0, space + 1);
-  return token;
-}
-
-// Everything up to and including the first marker goes; nothing without one.
-void DropThrough(std::string& rest, char marker) {
-  const auto at = rest.find(marker);
-  if (at != std::string::npos) rest.erase(0, at + 1);
-}
-
-// There is no trimming: two spaces in a row give an empty token.
-double NextNumber(std::string& rest) { return Strtools::TextToNumber(NextToken(rest)); }
 
 std::uint8_t Flag(char c) { return c == '1' ? 1 : 0; }
 
@@ -114,62 +139,108 @@ void StoreStandbyType(TBaseDataForm& record, std::uint8_t flag) {
 
 }  // namespace
 
+bool TMegaDataForm::LooksLikeIdentity(const std::string& line) {
+  return line.size() >= IdentityMinLength && line.size() <= IdentityMaxLength && line.front() == '#' &&
+         line.back() == '\r';
+}
+
 bool TMegaDataForm::ParseIdentity(std::string line) {
   line = CleanUp(std::move(line));
-  if (line.size() != kIdentityAnswerLength) return false;
-  Manufacturer = Trim(line.substr(ManufacturerAt, ManufacturerWidth));
-  ModelName = Trim(line.substr(ModelAt, ModelWidth));
-  Version = Trim(line.substr(VersionAt, VersionWidth));
+  if (!LooksLikeIdentity(line)) return false;
+  // A shorter answer holds the fields as far as it reaches; the carriage
+  // return is never part of one.
+  const std::string body = line.substr(0, line.size() - 1);
+  auto field = [&](std::size_t at, std::size_t width) {
+    return at < body.size() ? Trim(body.substr(at, width)) : std::string();
+  };
+  Manufacturer = field(ManufacturerAt, ManufacturerWidth);
+  ModelName = field(ModelAt, ModelWidth);
+  Version = field(VersionAt, VersionWidth);
   return true;
 }
 
 bool TMegaDataForm::ParseRatings(std::string line) {
   line = CleanUp(std::move(line));
-  if (line.size() != RatingsLength) return false;
+  if (line.size() != RatingsLength || line.front() != '#' || line.back() != '\r') return false;
+  std::vector<std::string> fields;
+  std::size_t from = 1;
+  const std::size_t end = line.size() - 1;
+  while (from <= end) {
+    const std::size_t space = std::min(line.find(' ', from), end);
+    fields.push_back(line.substr(from, space - from));
+    from = space + 1;
+  }
+  if (fields.size() != RatingsNumbers) return false;
+  for (const auto& field : fields)
+    if (ShapeOf(field) == FieldShape::Bad) return false;
   try {
-    std::string rest = line;
-    DropThrough(rest, '#');
-    const double rated = NextNumber(rest);
-    RatedVoltage = rated >= 0.0 ? rated : 0.0;
-    rest = Trim(rest);
-    std::string token = NextToken(rest);
-    rest = Trim(rest);  // also takes the carriage return off the end
-    RatedCurrent = Strtools::TextToNumber(token);
-    StoreRatedBatteryVoltage(*this, NextNumber(rest));
-    RatedFrequency = Strtools::TextToNumber(rest);
+    double values[RatingsNumbers];
+    for (std::size_t i = 0; i < RatingsNumbers; ++i) values[i] = FieldValue(fields[i]);
+    RatedVoltage = !Available(values[0]) || values[0] >= 0.0 ? values[0] : 0.0;
+    RatedCurrent = values[1];
+    StoreRatedBatteryVoltage(*this, values[2]);
+    RatedFrequency = values[3];
     return true;
   } catch (const framework::Exception&) {
-    return false;  // what was stored before the bad number stays
+    return false;
   }
 }
 
-bool TMegaDataForm::ParseStatus(const std::string& line) {
-  if (line.size() != StatusLength) return false;
-  try {
-    std::string rest = line;
-    DropThrough(rest, '(');
-    InputVoltage = NextNumber(rest);
-    InputFaultVoltage = NextNumber(rest);
-    OutputVoltage = NextNumber(rest);
-    LoadPercent = SmoothLoad(NextNumber(rest));
-    InputFrequency = NextNumber(rest);
-    BatteryVoltage = BatteryVoltageFilter.Next(NextNumber(rest));
-    Temperature = NextNumber(rest);
-    // Flags are stored one by one; a short rest stops at the first missing one.
-    std::size_t at = 0;
-    auto next = [&](std::uint8_t& flag) {
-      if (at >= rest.size()) return false;
-      flag = Flag(rest[at++]);
-      return true;
-    };
-    if (!next(UtilityFail) || !next(BatteryLow) || !next(BoostBuckActive) || !next(UpsFault)) return false;
-    std::uint8_t standby = 0;
-    if (!next(standby)) return false;
-    StoreStandbyType(*this, standby);
-    return next(TestInProgress) && next(ShutdownActive) && next(BeeperOn);
-  } catch (const framework::Exception&) {
-    return false;  // what was stored before the bad number stays
+namespace {
+
+// The number fields of a status answer, empty when the line is not shaped
+// like one.
+std::vector<std::string> StatusFields(const std::string& line) {
+  if (line.size() != StatusLength || line.front() != '(' || line.back() != '\r') return {};
+  for (std::size_t at : StatusSpaces)
+    if (line[at] != ' ') return {};
+  std::vector<std::string> fields;
+  std::size_t from = 1;
+  for (std::size_t at : StatusSpaces) {
+    fields.push_back(line.substr(from, at - from));
+    if (ShapeOf(fields.back()) == FieldShape::Bad) return {};
+    from = at + 1;
   }
+  for (std::size_t i = 0; i < FlagCount; ++i)
+    if (line[FlagsAt + i] != '0' && line[FlagsAt + i] != '1') return {};
+  return fields;
+}
+
+}  // namespace
+
+bool TMegaDataForm::LooksLikeStatus(const std::string& line) { return !StatusFields(line).empty(); }
+
+bool TMegaDataForm::ParseStatus(const std::string& line) {
+  // The whole line is checked before anything is stored: noise of the right
+  // length must not touch a single field, least of all the flags.
+  const std::vector<std::string> fields = StatusFields(line);
+  if (fields.empty()) return false;
+
+  double values[std::size(StatusSpaces)];
+  try {
+    for (std::size_t i = 0; i < std::size(StatusSpaces); ++i) values[i] = FieldValue(fields[i]);
+  } catch (const framework::Exception&) {
+    return false;
+  }
+  InputVoltage = values[0];
+  InputFaultVoltage = values[1];
+  OutputVoltage = values[2];
+  // A reading the unit does not have stays out of the filters, so it cannot
+  // pull the next real readings towards anything.
+  LoadPercent = Available(values[3]) ? SmoothLoad(values[3]) : kNotAvailable;
+  InputFrequency = values[4];
+  BatteryVoltage = Available(values[5]) ? BatteryVoltageFilter.Next(values[5]) : kNotAvailable;
+  Temperature = values[6];
+  const char* flags = line.data() + FlagsAt;
+  UtilityFail = Flag(flags[0]);
+  BatteryLow = Flag(flags[1]);
+  BoostBuckActive = Flag(flags[2]);
+  UpsFault = Flag(flags[3]);
+  StoreStandbyType(*this, Flag(flags[4]));
+  TestInProgress = Flag(flags[5]);
+  ShutdownActive = Flag(flags[6]);
+  BeeperOn = Flag(flags[7]);
+  return true;
 }
 
 double TMegaDataForm::SmoothLoad(double percent) {

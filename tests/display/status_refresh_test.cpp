@@ -225,6 +225,22 @@ TEST_F(StatusRefresh, WithoutRatingsCapacityIsNaAndTheBarsFollowTheLoad) {
   }
 }
 
+// A unit found by its status answer alone, without identity, rated current
+// or load: the window says "NA" for each rather than showing blanks or 0.
+TEST_F(StatusRefresh, WhatTheUnitDoesNotTellIsShownAsNotAvailable) {
+  Connect();
+  Settle();
+  FreezeProtocol();
+  MegaDataForm->Manufacturer = MegaDataForm->ModelName = MegaDataForm->Version = "";
+  MegaDataForm->RatedCurrent = kNotAvailable;
+  MegaDataForm->LoadPercent = kNotAvailable;
+  Tick();
+  for (auto* label : {MainForm->LaManufa, MainForm->LaMode, MainForm->LaVersion, MainForm->LaRCurr, MainForm->Label5})
+    EXPECT_EQ(label->Caption(), "NA");
+  EXPECT_EQ(LitSegments(MainForm->SHUOL), 1);
+  EXPECT_EQ(MainForm->LaRVolt->Caption(), "230") << "what the unit tells is shown";
+}
+
 TEST(BatteryCapacity, TheLineFromEmptyToFull) {
   struct Case {
     double volts, empty, full;

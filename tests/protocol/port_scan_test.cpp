@@ -49,7 +49,8 @@ TEST_F(ScanTest, FromStartAUpsOnCom1IsFoundAndPolledInTheIdentityRatingsStatusRh
   EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 1u);
 }
 
-TEST_F(ScanTest, NothingAttachedVisitsEveryLinkOncePerEightSecondPass) {
+// Each serial port gets "I" and then "Q1", for units that ignore "I".
+TEST_F(ScanTest, NothingAttachedProbesEveryLinkWithIdentityThenStatusInATwelveSecondPass) {
   std::vector<std::string> probes;  // port each probe went out on, with the time
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
     probes.push_back(std::to_string(Now()) + " " + request.substr(0, 1) + " " +
@@ -58,23 +59,26 @@ TEST_F(ScanTest, NothingAttachedVisitsEveryLinkOncePerEightSecondPass) {
   };
   Start();
   std::vector<int> states = {ScanState};
-  for (int tick = 1; tick <= 16; ++tick) {
+  for (int tick = 1; tick <= 24; ++tick) {
     AdvanceTo(tick * 1000);
     states.push_back(ScanState);
   }
-  EXPECT_EQ(states, (std::vector<int>{1, 3, 5, 6, 8, 10, 12, 14, 1, 3, 5, 6, 8, 10, 12, 14, 1}));
-  EXPECT_EQ(probes, (std::vector<std::string>{"3000 I COM1", "4000 I COM2", "5000 I COM3", "6000 I COM4",
-                                              "11000 I COM1", "12000 I COM2", "13000 I COM3", "14000 I COM4"}));
+  EXPECT_EQ(states,
+            (std::vector<int>{1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1}));
+  EXPECT_EQ(probes, (std::vector<std::string>{"3000 I COM1", "4000 Q COM1", "5000 I COM2", "6000 Q COM2", "7000 I COM3",
+                                              "8000 Q COM3", "9000 I COM4", "10000 Q COM4", "15000 I COM1",
+                                              "16000 Q COM1", "17000 I COM2", "18000 Q COM2", "19000 I COM3",
+                                              "20000 Q COM3", "21000 I COM4", "22000 Q COM4"}));
   const auto usb = link.CallsOf("ConnectUsb");
   ASSERT_EQ(usb.size(), 2u);
   EXPECT_EQ(usb[0].what, "ConnectUsb 3843 1 0");
-  EXPECT_EQ(usb[1].atMs, 9000);
+  EXPECT_EQ(usb[1].atMs, 13000);
   EXPECT_EQ(form->FoundLink, 0);
   EXPECT_EQ(form->UpsConnected, 0);
   EXPECT_FALSE(form->TiQueryCom->Enabled());
 }
 
-TEST_F(ScanTest, AWrongLengthGetsOneSecondProbeThenTheScanMovesOn) {
+TEST_F(ScanTest, AWrongAnswerGetsAStatusProbeThenTheScanMovesOn) {
   std::vector<std::string> probes;
   link.responder = [&](const std::string&) -> std::optional<std::string> {
     probes.push_back(std::to_string(Now()) + " " + link.portName);
@@ -83,9 +87,10 @@ TEST_F(ScanTest, AWrongLengthGetsOneSecondProbeThenTheScanMovesOn) {
     return std::nullopt;
   };
   Start();
-  AdvanceTo(10000);
-  EXPECT_EQ(probes, (std::vector<std::string>{"3000 COM1", "4000 COM2", "5000 COM2", "6000 COM3", "7000 COM4"}));
-  EXPECT_EQ(ScanState, 3) << "the next pass began at 9 s";
+  AdvanceTo(13000);
+  EXPECT_EQ(probes, (std::vector<std::string>{"3000 COM1", "4000 COM1", "5000 COM2", "6000 COM2", "7000 COM3",
+                                              "8000 COM3", "9000 COM4", "10000 COM4"}));
+  EXPECT_EQ(ScanState, 3) << "the next pass began at 12 s";
   EXPECT_EQ(form->FoundLink, 0);
   EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Probing);
 }
@@ -100,12 +105,14 @@ TEST_F(ScanTest, UsbGetsFourProbesBeforeSerialAndIsTakenWhenItAnswers) {
     return std::nullopt;
   };
   Start();
-  AdvanceTo(7000);
-  EXPECT_EQ(probes, (std::vector<std::string>{"2000 USB", "3000 USB", "4000 USB", "5000 USB", "7000 COM1"}));
+  AdvanceTo(8000);
+  // Four identity probes, then a status probe, as the device stays silent.
+  EXPECT_EQ(probes,
+            (std::vector<std::string>{"2000 USB", "3000 USB", "4000 USB", "5000 USB", "6000 USB", "8000 COM1"}));
 
   // Next pass: the device is still connected and now answers.
   usbAnswers = true;
-  AdvanceTo(20000);
+  AdvanceTo(30000);
   EXPECT_EQ(form->FoundLink, 5);
   EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Polling);
   EXPECT_EQ(link.linkKind, LinkKind::UsbHid);
@@ -137,6 +144,100 @@ TEST_F(ScanTest, UnpluggedWhilePollingTheThirdTickDeclaresTheLinkLost) {
   EXPECT_EQ(ScanState, 3);
   EXPECT_EQ(form->LinkPhase, TMegaDataForm::Phase::Probing);
   EXPECT_TRUE(QueriesFrom(12001).empty());
+}
+
+// Units of this family answer "I" in several ways; each is found on its
+// port and polled, the fields it does not tell staying empty.
+struct IdentityQuirk {
+  const char* name;
+  std::optional<std::string> identity;  // the answer to "I", or silence
+  const char* manufacturer;
+  const char* version;
+};
+
+void PrintTo(const IdentityQuirk& row, std::ostream* out) { *out << row.name; }
+
+class IdentityQuirkTest : public ProtocolTest, public ::testing::WithParamInterface<IdentityQuirk> {};
+
+TEST_P(IdentityQuirkTest, TheUnitIsFoundAndPolled) {
+  const auto& c = GetParam();
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    if (link.linkKind != LinkKind::Serial || !link.open || link.portName != "COM2") return std::nullopt;
+    if (request == "I\r") return c.identity;
+    return AnswerTo(request);
+  };
+  Start();
+  AdvanceTo(20000);
+  EXPECT_EQ(form->FoundLink, 2);
+  EXPECT_EQ(form->UpsConnected, 1);
+  EXPECT_EQ(form->Manufacturer, c.manufacturer);
+  EXPECT_EQ(form->Version, c.version);
+  EXPECT_DOUBLE_EQ(form->BatteryFullVoltage, 13.6);
+  EXPECT_EQ(form->StandbyType, 1);
+  AdvanceTo(60000);
+  EXPECT_EQ(form->UpsConnected, 1);
+  EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 1u) << "never lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, IdentityQuirkTest,
+    ::testing::Values(IdentityQuirk{"Chars34", "#MEGATEC         UPS-1000   V2\r", "MEGATEC", "V2"},
+                      IdentityQuirk{"Chars37", "#MEGATEC         UPS-1000   V2.1.\r", "MEGATEC", "V2.1."},
+                      IdentityQuirk{"Nak", "(NAK\r", "", ""}, IdentityQuirk{"Silence", std::nullopt, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unit that sends only status answers that cannot be read is lost after
+// three of them, as a silent one is after three unanswered polls, rather than
+// shown connected with values that never change.
+TEST_F(ScanTest, ThreeUnreadableStatusAnswersInARowLoseTheLink) {
+  bool spoiled = false;
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    if (link.linkKind != LinkKind::Serial || link.portName != "COM1") return std::nullopt;
+    if (spoiled && request == "Q1\r") return StatusAnswer(30, 13.6, "10001001").substr(1);  // 46 characters
+    return AnswerTo(request);
+  };
+  Start();
+  AdvanceTo(9500);
+  ASSERT_EQ(form->UpsConnected, 1);
+  spoiled = true;
+  AdvanceTo(12299);  // two unreadable answers, the third on its way
+  EXPECT_EQ(form->UpsConnected, 1);
+  EXPECT_EQ(form->UtilityFail, 0) << "nothing of them is taken";
+  AdvanceTo(12300);
+  EXPECT_EQ(form->UpsConnected, 0);
+  EXPECT_EQ(form->FoundLink, 0);
+  EXPECT_TRUE(form->TiPortScan->Enabled());
+
+  // One good answer between unreadable ones keeps the link.
+  spoiled = false;
+  AdvanceTo(30000);
+  ASSERT_EQ(form->UpsConnected, 1);
+  int answers = 0;
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    if (request == "Q1\r" && ++answers % 3 != 0) return "(NAK\r";
+    return AnswerTo(request);
+  };
+  AdvanceTo(60000);
+  EXPECT_EQ(form->UpsConnected, 1);
+  EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 2u);
+}
+
+// A unit that echoes every request before its answer: the echo is no answer,
+// and the cycle stays in step with the answers.
+TEST_F(ScanTest, AnEchoingUnitIsPolledInStep) {
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    if (link.linkKind != LinkKind::Serial || link.portName != "COM1") return std::nullopt;
+    link.DeliverLater(request, 100);
+    return AnswerTo(request);
+  };
+  Start();
+  AdvanceTo(40000);
+  EXPECT_EQ(form->FoundLink, 1);
+  EXPECT_EQ(form->UpsConnected, 1);
+  EXPECT_EQ(form->Manufacturer, "MEGATEC");
+  EXPECT_DOUBLE_EQ(form->BatteryFullVoltage, 13.6);
+  EXPECT_EQ(form->LoadPercent, 29);
+  EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 1u) << "never lost";
 }
 
 TEST_F(ScanTest, StatusPollCountSurvivesAReconnection) {
@@ -202,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(Switches, PortSwitchTest,
                                            PortSwitchRow{"OnePollUnanswered", 9500, 10500, 1, {"I\r", "I\r"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A device that answers a probe with the wrong length gets one more probe on
-// the same link; if that answer has the right length the link is taken,
-// otherwise the scan goes on with the next link.
+// A device that answers "I" with something that is no identity gets a status
+// probe on the same link; if that answer is a status the link is taken,
+// otherwise the scan goes on with the next link. Silent ports get the status
+// probe too.
 struct WrongLengthRow {
   const char* name;
   const char* device;  // "USB" or the serial port
@@ -232,7 +334,7 @@ TEST_P(WrongLengthTest, OneMoreProbeOnTheSameLinkThenTheNextLink) {
     return AnswerTo(request);
   };
   Start();
-  AdvanceTo(12500);
+  AdvanceTo(16500);
   auto expected = row.probes;
   if (row.secondAnswerRight) expected.pop_back();
   probes.resize(std::min(probes.size(), row.probes.size()));
@@ -243,10 +345,11 @@ TEST_P(WrongLengthTest, OneMoreProbeOnTheSameLinkThenTheNextLink) {
 
 const std::vector<std::string> kUsbProbes = {"2000 USB", "3000 USB", "5000 COM1"};
 const std::vector<std::string> kCom1Probes = {"3000 COM1", "4000 COM1", "5000 COM2"};
-const std::vector<std::string> kCom2Probes = {"3000 COM1", "4000 COM2", "5000 COM2", "6000 COM3"};
-const std::vector<std::string> kCom3Probes = {"3000 COM1", "4000 COM2", "5000 COM3", "6000 COM3", "7000 COM4"};
-const std::vector<std::string> kCom4Probes = {"3000 COM1", "4000 COM2", "5000 COM3",
-                                              "6000 COM4", "7000 COM4", "12000 COM1"};
+const std::vector<std::string> kCom2Probes = {"3000 COM1", "4000 COM1", "5000 COM2", "6000 COM2", "7000 COM3"};
+const std::vector<std::string> kCom3Probes = {"3000 COM1", "4000 COM1", "5000 COM2", "6000 COM2",
+                                              "7000 COM3", "8000 COM3", "9000 COM4"};
+const std::vector<std::string> kCom4Probes = {"3000 COM1", "4000 COM1", "5000 COM2",  "6000 COM2", "7000 COM3",
+                                              "8000 COM3", "9000 COM4", "10000 COM4", "15000 COM1"};
 
 INSTANTIATE_TEST_SUITE_P(Links, WrongLengthTest,
                          ::testing::Values(WrongLengthRow{"UsbWrongTwice", "USB", false, kUsbProbes, 0},

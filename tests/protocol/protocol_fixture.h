@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -68,6 +69,14 @@ inline std::vector<std::string> Dump(const TBaseDataForm& r) {
           "UpsConnected=" + std::to_string(r.UpsConnected)};
 }
 
+// Equal numbers, "not available" counting as equal to itself.
+inline void ExpectSameNumber(double actual, double expected) {
+  if (std::isnan(expected))
+    EXPECT_TRUE(std::isnan(actual)) << actual;
+  else
+    EXPECT_DOUBLE_EQ(actual, expected);
+}
+
 // What must hold of the record whatever the UPS sent.
 inline void ExpectConsistent(const TBaseDataForm& r) {
   for (const auto* text : {&r.Manufacturer, &r.ModelName, &r.Version}) {
@@ -99,8 +108,8 @@ inline void ExpectConsistent(const TBaseDataForm& r) {
     const bool sentinels = r.BatteryEmptyVoltage == -2.0 && r.BatteryFullVoltage == -4.0;
     EXPECT_TRUE(initial || sentinels) << r.BatteryEmptyVoltage << " " << r.BatteryFullVoltage;
   }
-  EXPECT_GE(r.RatedVoltage, 0.0);
-  EXPECT_EQ(r.LoadPercent, static_cast<double>(static_cast<std::int64_t>(r.LoadPercent)));
+  if (Available(r.RatedVoltage)) EXPECT_GE(r.RatedVoltage, 0.0);
+  if (Available(r.LoadPercent)) EXPECT_EQ(r.LoadPercent, static_cast<double>(static_cast<std::int64_t>(r.LoadPercent)));
   EXPECT_TRUE(r.UpsConnected == 0 || r.UpsConnected == 1);
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -29,7 +30,12 @@ TEST_F(ParsingTest, IdentityFieldsAreCutCleanedAndTrimmed) {
   } rows[] = {
       {"well formed", IdentityAnswer(), true, "MEGATEC", "UPS-1000", "V2.1"},
       {"38 characters", IdentityAnswer().substr(1), false, "OLD", "OLD", "OLD"},
-      {"40 characters", "#" + IdentityAnswer(), false, "OLD", "OLD", "OLD"},
+      {"40 characters, shaped like one: the fields where they stand", "#" + IdentityAnswer(), true, "#MEGATEC",
+       "UPS-1000", "V2.1"},
+      {"34 characters: the version as far as it reaches", "#MEGATEC         UPS-1000   V2\r", true, "MEGATEC",
+       "UPS-1000", "V2"},
+      {"22 characters: no version", "#MEGATEC         UPS-\r", true, "MEGATEC", "UPS-", ""},
+      {"no carriage return at the end", IdentityAnswer().substr(0, 38) + "x", false, "OLD", "OLD", "OLD"},
       {"code 200 at both ends of the model", Identity("MEGATEC", "\xC8UPS-1000\xC8", "V2.1"), true, "MEGATEC",
        "UPS-1000", "V2.1"},
       {"code 200 inside the model",
@@ -77,14 +83,17 @@ TEST_F(ParsingTest, RatingsTokensSentinelsAndPartialUpdates) {
       {"21 characters", '.', "#230.0 04 12.00 50.0\r", false, 1, 2, 3, 4, 5, 6},
       {"23 characters", '.', "#230.0 0004 12.00 50.0\r", false, 1, 2, 3, 4, 5, 6},
       {"no # at all", '.', "230.0 004 12.00 50.0\r", false, 1, 2, 3, 4, 5, 6},
-      {"blank for #: shifted, stops at the last token", '.', " 230.0 004 12.00 50.0\r", false, 0, 230, 4, 4.0 * 5 / 6,
-       4.0 * 5 / 6 * 1.36, 6},
-      {"--.- stops after the first number", '.', "#230.0 --.- 12.0 50.0\r", false, 230, 2, 3, 4, 5, 6},
+      {"blank for #", '.', " 230.0 004 12.00 50.0\r", false, 1, 2, 3, 4, 5, 6},
+      {"--.- current is not available, the rest is read", '.', "#230.0 --.- 12.0 50.0\r", true, 230, kNotAvailable, 12,
+       10, 13.6, 50},
+      {"--.- battery: no valid references", ',', "#230.0 004 --.-- 50.0\r", true, 230, 4, 0, -2, -4, 50},
+      {"a letter in a number is noise", '.', "#230.0 004 12.0A 50.0\r", false, 1, 2, 3, 4, 5, 6},
+      {"two spaces in a row are noise", '.', "#230.0 004  12.0 50.0\r", false, 1, 2, 3, 4, 5, 6},
       {"8-bit byte becomes a separating space", '.',
        "#230.0\xB0"
        "004 12.00 50.0\r",
        true, 230, 4, 12, 10, 13.6, 50},
-      {"no space after the battery: empty token", '.', "#230.0 004 12.00_50.0\r", false, 230, 4, 0, -2, -4, 6},
+      {"no space after the battery", '.', "#230.0 004 12.00_50.0\r", false, 1, 2, 3, 4, 5, 6},
       {"(NAK", '.', "(NAK\r", false, 1, 2, 3, 4, 5, 6},
   };
   for (const auto& row : rows) {
@@ -93,12 +102,12 @@ TEST_F(ParsingTest, RatingsTokensSentinelsAndPartialUpdates) {
     form->RatedVoltage = 1, form->RatedCurrent = 2, form->RatedBatteryVoltage = 3;
     form->BatteryEmptyVoltage = 4, form->BatteryFullVoltage = 5, form->RatedFrequency = 6;
     EXPECT_EQ(form->ParseRatings(row.line), row.accepted);
-    EXPECT_DOUBLE_EQ(form->RatedVoltage, row.volts);
-    EXPECT_DOUBLE_EQ(form->RatedCurrent, row.current);
-    EXPECT_DOUBLE_EQ(form->RatedBatteryVoltage, row.battery);
-    EXPECT_DOUBLE_EQ(form->BatteryEmptyVoltage, row.empty);
-    EXPECT_DOUBLE_EQ(form->BatteryFullVoltage, row.full);
-    EXPECT_DOUBLE_EQ(form->RatedFrequency, row.frequency);
+    ExpectSameNumber(form->RatedVoltage, row.volts);
+    ExpectSameNumber(form->RatedCurrent, row.current);
+    ExpectSameNumber(form->RatedBatteryVoltage, row.battery);
+    ExpectSameNumber(form->BatteryEmptyVoltage, row.empty);
+    ExpectSameNumber(form->BatteryFullVoltage, row.full);
+    ExpectSameNumber(form->RatedFrequency, row.frequency);
   }
 }
 
@@ -118,30 +127,36 @@ TEST_F(ParsingTest, StatusNumbersFlagsAndPartialUpdates) {
       {"well formed, separator ,", ',', StatusAnswer(), true, good},
       {"standby flag alone", '.', StatusAnswer(30, 13.6, "00001000"), true,
        "in=230 fault=140 out=229 freq=50 temp=25 flags=00001000 type=Standby"},
-      {"letters in the flags count as 0", '.', StatusAnswer(30, 13.6, "1A0B1x0Z"), true,
-       "in=230 fault=140 out=229 freq=50 temp=25 flags=10001000 type=Standby"},
+      {"letters in the flags are noise", '.', StatusAnswer(30, 13.6, "1A0B1x0Z"), false, old},
       {"NUL and 8-bit flags", '.',
        StatusAnswer(30, 13.6,
                     std::string("0000\0"
                                 "1\xC8"
                                 "1",
                                 8)),
-       true, "in=230 fault=140 out=229 freq=50 temp=25 flags=00000101 type=On Line"},
+       false, old},
       {"46 characters", '.', StatusAnswer().substr(1), false, old},
       {"48 characters", '.', "(" + StatusAnswer(), false, old},
       {"X instead of (", '.', "X" + StatusAnswer().substr(1), false, old},
       {"(NAK", '.', "(NAK\r", false, old},
       {"NUL inside a number", '.', std::string("(23\0.0 140.0 229.0 030 50.0 13.6 25.0 00001001\r", 47), false, old},
-      {"--.- as battery: numbers before it stay", '.', "(230.0 140.0 229.0 030 50.0 --.- 25.0 00001001\r", false,
-       "in=230 fault=140 out=229 freq=50 temp=31 flags=11110110 type=On Line"},
-      {"letter in the load converts to 0, the rest is read", '.', "(230.0 140.0 229.0 03A 50.0 13.6 25.0 00001001\r",
-       true, good},
-      {"two spaces give an empty token", '.', "(230.0 140.0 229.0  30 50.0 13.6 25.0 00001001\r", true,
-       "in=230 fault=140 out=229 freq=30 temp=13.6 flags=00000000 type=On Line"},
-      {"an empty token is an error with separator ,", ',', "(230.0 140.0 229.0  30 50.0 13.6 25.0 00001001\r", false,
-       "in=230 fault=140 out=229 freq=61 temp=31 flags=11110110 type=On Line"},
+      {"no temperature sensor: --.- is not available, the flags after it are read", '.',
+       "(244.3 000.0 244.3 000 50.1 13.7 --.- 10001001\r", true,
+       "in=244.3 fault=0 out=244.3 freq=50.1 temp=nan flags=10001001 type=Standby"},
+      {"--.- with separator , is not available either, not 0", ',', "(244.3 000.0 244.3 000 50.1 13.7 --.- 10001001\r",
+       true, "in=244.3 fault=0 out=244.3 freq=50.1 temp=nan flags=10001001 type=Standby"},
+      {"other not-available forms", '.', "(---.- 140.0 229.0 --- 50.0 13.6 25.0 00001001\r", true,
+       "in=nan fault=140 out=229 freq=50 temp=25 flags=00001001 type=Standby"},
+      {"a negative temperature", '.', "(230.0 140.0 229.0 030 50.0 13.6 -5.0 00001001\r", true,
+       "in=230 fault=140 out=229 freq=50 temp=-5 flags=00001001 type=Standby"},
+      {"letter in the load is noise", '.', "(230.0 140.0 229.0 03A 50.0 13.6 25.0 00001001\r", false, old},
+      {"two decimal points are noise", '.', "(230.0 140.0 229.0 030 50.0 1..6 25.0 00001001\r", false, old},
+      {"a separator out of its column is noise", '.', "(230.0 140.0 229.0 30 050.0 13.6 25.0 00001001\r", false, old},
+      {"two spaces in a row are noise", '.', "(230.0 140.0 229.0  30 50.0 13.6 25.0 00001001\r", false, old},
+      {"two spaces in a row, separator ,", ',', "(230.0 140.0 229.0  30 50.0 13.6 25.0 00001001\r", false, old},
       {"long numbers leave too few flag characters", '.', "(230.00 140.00 229.00 030 50.00 13.60 25.00 01\r", false,
-       "in=230 fault=140 out=229 freq=50 temp=25 flags=01010110 type=On Line"},
+       old},
+      {"no carriage return at the end", '.', StatusAnswer().substr(0, 46) + "1", false, old},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -174,13 +189,14 @@ TEST_F(ParsingTest, LoadApproachesASteadyLoadByHalvingAndIgnoresOneSpike) {
   EXPECT_EQ(loadsFor({30, 30, 90, 30, 30, 30}), (std::vector<double>{29, 29, 29, 29, 29, 29})) << "spike";
   EXPECT_EQ(loadsFor(std::vector<int>(10, 40)).back(), 39);
   EXPECT_EQ(loadsFor({30, 30, 30, 30, 30, 30, 30}), (std::vector<double>{39, 34, 32, 31, 30, 30, 30}));
-  // A letter makes the load 0, not the digits before it: the average heads for 0.
-  std::vector<double> stored;
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_TRUE(form->ParseStatus("(230.0 140.0 229.0 03A 50.0 13.6 25.0 00001001\r"));
-    stored.push_back(form->LoadPercent);
-  }
-  EXPECT_EQ(stored, (std::vector<double>{30, 15, 7, 3, 1, 0}));
+  // A load the unit does not tell is not available, and stays out of the
+  // average: the next readings go on from where it stood.
+  EXPECT_TRUE(form->ParseStatus("(230.0 140.0 229.0 --- 50.0 13.6 25.0 00001001\r"));
+  EXPECT_TRUE(std::isnan(form->LoadPercent));
+  EXPECT_EQ(loadsFor({30, 30}), (std::vector<double>{30, 30}));
+  // A letter makes the line noise: nothing of it reaches the load.
+  EXPECT_FALSE(form->ParseStatus("(230.0 140.0 229.0 03A 50.0 13.6 25.0 00001001\r"));
+  EXPECT_EQ(form->LoadPercent, 30);
 }
 
 TEST_F(ParsingTest, BatterySpikeIsReplacedBeforeItIsReturned) {
@@ -199,16 +215,17 @@ TEST_F(ParsingTest, BatterySpikeIsReplacedBeforeItIsReturned) {
   EXPECT_DOUBLE_EQ(form->BatteryVoltage, 12.0);
 }
 
-// Two answers in a row with an absurd load reach the running average, which
-// is a 32-bit integer: it saturates instead of wrapping round.
-TEST_F(ParsingTest, AnAbsurdLoadSaturatesTheRunningAverage) {
+// An absurd load written as an exponent is not a status answer at all: it
+// reaches neither the running average nor any other field.
+TEST_F(ParsingTest, AnAbsurdLoadIsNoiseAndLeavesTheRunningAverage) {
   Start();
+  for (int i = 0; i < 60; ++i) form->ParseStatus(StatusAnswer(30));
   const std::string wild = "(230.0 140 229 9.99e99 50.0 13.6 25.0 00001001\r";
   ASSERT_EQ(wild.size(), 47u);
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(form->ParseStatus(wild));
-  EXPECT_EQ(form->LoadPercent, 2147483647.0);
-  for (int i = 0; i < 60; ++i) form->ParseStatus(StatusAnswer(30));
-  EXPECT_EQ(form->LoadPercent, 30.0);
+  const auto before = Dump(*form);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(form->ParseStatus(wild));
+  EXPECT_EQ(Dump(*form), before);
+  EXPECT_EQ(form->LoadPercent, 29.0) << "where the average had settled";
 }
 
 // The cycle goes on through every kind of bad answer, and the record stays
@@ -234,10 +251,14 @@ TEST_P(BadAnswersTest, CycleRunsOnAndRecordStaysConsistent) {
         StatusAnswer(30, 13.6, "1A0B1x0Z"), "(230.0 140.0 229.0  30 50.0 13.6 25.0 00001001\r"}},
   };
   bool pollingStarted = false;
+  bool goodStatusNext = true;
   link.responder = [&](const std::string& request) -> std::optional<std::string> {
     if (link.linkKind != LinkKind::Serial || link.portName != "COM1") return std::nullopt;
     auto& queue = bad[request];
-    if (!pollingStarted || queue.empty()) return AnswerTo(request);
+    // Rejected status answers in a row would lose the link: a good one
+    // follows each.
+    if (request == "Q1\r") goodStatusNext = !goodStatusNext;
+    if (!pollingStarted || queue.empty() || (request == "Q1\r" && goodStatusNext)) return AnswerTo(request);
     std::string line = queue.front();
     queue.pop_front();
     return line;
