@@ -17,16 +17,20 @@ void BatteryCapacity::LinkRestored() {
 
 CapacityShown BatteryCapacity::Step(const TBaseDataForm& ups, UpsMode mode) {
   if (!(ups.BatteryFullVoltage > 1.0)) return {"NA", 0, std::nullopt};  // no valid ratings yet
-  // An on-line UPS reports the voltage of one cell.
-  const bool standby = ups.StandbyType != 0;
-  const double full = standby ? ups.BatteryFullVoltage : kOnLineCellFull;
-  const double empty = standby ? ups.BatteryEmptyVoltage : kOnLineCellEmpty;
+  // A unit that does not tell its battery voltage leaves nothing to compute.
+  if (!Available(ups.BatteryVoltage)) return {"NA", 0, std::nullopt};
+  // An on-line UPS usually reports the voltage of one cell, but some report
+  // the whole pack; no cell shows more than a few volts, so the value itself
+  // says which it is.
+  const bool pack = ups.StandbyType != 0 || ups.BatteryVoltage > kHighestCellVoltage;
+  const double full = pack ? ups.BatteryFullVoltage : kOnLineCellFull;
+  const double empty = pack ? ups.BatteryEmptyVoltage : kOnLineCellEmpty;
   ShownCapacity = CapacityPercent(ups.BatteryVoltage, empty, full);
 
   CapacityShown shown;
   const bool discharging = mode == UpsMode::Battery || mode == UpsMode::Bypass;
   shown.hint = discharging ? "Battery Capacity " + std::to_string(ShownCapacity) + "%"
-                           : "Load Capacity " + Strtools::FormatGeneral(ups.LoadPercent) + "%";
+                           : "Load Capacity " + Strtools::FormatAvailable(ups.LoadPercent) + "%";
   if (HoldCountdown > 0) {
     --HoldCountdown;
     return shown;

@@ -9,6 +9,8 @@
 // Reference voltages of an on-line UPS, which reports the voltage of one cell.
 constexpr double kOnLineCellFull = 2.266666;
 constexpr double kOnLineCellEmpty = 1.666666;
+// Above this an on-line UPS's battery voltage is that of the whole pack.
+constexpr double kHighestCellVoltage = 3.0;
 
 // Percent of the line from empty to full, rounded, clamped to 0..100.
 std::int32_t CapacityPercent(double volts, double empty, double full);

@@ -232,3 +232,34 @@ TEST_F(PanelAlone, TheBeeperButtonSendsOnceAndLocksForFourTicks) {
   panel.BeeperMouseUp(ups);
   EXPECT_EQ(ups.sent.size(), 2u);
 }
+
+// Standby units report the whole pack and on-line units usually one cell, but
+// some on-line units report the pack too: the value decides, per answer.
+TEST(BatteryCapacityModel, PackOrCellVoltageIsDecidedByTheValue) {
+  testing_support::TestPlatform platform;
+  struct Case {
+    const char* what;
+    std::uint8_t standby;
+    double rated, volts;
+    const char* shown;
+  } cases[] = {
+      {"standby, 12 V pack, full", 1, 12, 13.6, "100"},
+      {"standby, 48 V pack", 1, 48, 47.2, "50"},
+      {"on-line, one cell", 0, 12, 2.05, "64"},
+      {"on-line, one cell at the cut-over", 0, 12, 3.0, "100"},
+      {"on-line reporting its 48 V pack, nearly empty", 0, 48, 41.9, "13"},
+      {"on-line reporting its 24 V pack, full", 0, 24, 27.2, "100"},
+      {"battery voltage not available", 0, 48, kNotAvailable, "NA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatteryCapacity model;
+    Record ups("00000000");
+    ups.StandbyType = c.standby;
+    ups.RatedBatteryVoltage = c.rated;
+    ups.BatteryEmptyVoltage = c.rated * 5 / 6;
+    ups.BatteryFullVoltage = ups.BatteryEmptyVoltage * 1.36;
+    ups.BatteryVoltage = c.volts;
+    EXPECT_EQ(model.Step(ups, UpsMode::Normal).text, c.shown);
+  }
+}
