@@ -55,6 +55,16 @@ std::string FileNumber(double value) {
   return plain;
 }
 
+// The shutdown times are written with the locale's decimal separator, so a
+// file saved under one locale may be read under another: "2,5" must not turn
+// into 0 (an immediate shutdown at the next mains failure) because the
+// separator changed. Either separator is read; the file is written as before.
+std::string EitherSeparator(std::string text) {
+  const auto comma = text.find(',');
+  if (comma != std::string::npos && text.find('.') == std::string::npos) text[comma] = '.';
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -103,6 +113,9 @@ void Load(const std::string& path, SettingsGroup& s, const std::function<void()>
   auto number = [&](size_t index) {
     return located(index, [](const std::string& t) { return Strtools::TextToNumber(t); });
   };
+  auto time = [&](size_t index) {
+    return located(index, [](const std::string& t) { return Strtools::TextToNumber(EitherSeparator(t)); });
+  };
   auto flag = [&](size_t index) { return integer(index) != 0; };
   s.ComPort = integer(0);
   s.SaveAuto = flag(1);
@@ -113,8 +126,8 @@ void Load(const std::string& path, SettingsGroup& s, const std::function<void()>
   s.ShowUtilityResumeDialog = flag(6);
   s.ShowBatteryResumeDialog = flag(7);
   s.ShowUPSFaultDialog = flag(8);
-  s.UtilityFaultShutdownTime = number(9);
-  s.BatteryLowShutdownTime = number(10);
+  s.UtilityFaultShutdownTime = time(9);
+  s.BatteryLowShutdownTime = time(10);
   s.UPSShutdownGap = number(11);
   if (afterTimes) afterTimes();
   s.ShowMinimize = number(12) != 0;

@@ -115,7 +115,7 @@ TEST(SettingsFile, ValuesStandByPositionAndAreNormalisedOnSave) {
   EXPECT_TRUE(s.ShutdownAuto);
   EXPECT_FALSE(s.ShutdownUPS);
   EXPECT_FALSE(s.ShowUtilityFaultDialog);
-  EXPECT_TRUE(s.ShowBatteryLowDialog);  // "=1": the value after the first "="
+  EXPECT_TRUE(s.ShowBatteryLowDialog);     // "=1": the value after the first "="
   EXPECT_TRUE(s.ShowUtilityResumeDialog);  // a line without "=" is taken whole
   EXPECT_EQ(s.UtilityFaultShutdownTime, 2.5);
   EXPECT_FALSE(s.ShowMinimize);
@@ -135,8 +135,38 @@ TEST(SettingsFile, ValuesStandByPositionAndAreNormalisedOnSave) {
   EXPECT_EQ(back.UtilityFaultShutdownTime, 2.5);
   EXPECT_EQ(back.UPSShutdownGap, 0.2);
 
-  WriteFile(path, std::string(kDelivered).replace(std::string(kDelivered).find("Show Minimize=0"), 15, "Show Minimize=2"));
+  WriteFile(path,
+            std::string(kDelivered).replace(std::string(kDelivered).find("Show Minimize=0"), 15, "Show Minimize=2"));
   EXPECT_TRUE(Load(path).ShowMinimize);
+}
+
+// A file saved under a comma locale and read under a point locale (or the
+// other way round) keeps its shutdown times: read as 0 they would shut the
+// computer down at once at the next mains failure.
+TEST(SettingsFile, ShutdownTimesSurviveAChangeOfLocale) {
+  TestPlatform p;
+  TempDir dir;
+  const std::string path = dir.file("Setting.env");
+  SettingsGroup s = [&] {
+    WriteFile(path, kDelivered);
+    return Load(path);
+  }();
+  s.UtilityFaultShutdownTime = 2.5;
+  s.BatteryLowShutdownTime = 0.5;
+  for (char written : {',', '.'}) {
+    for (char read : {'.', ','}) {
+      SCOPED_TRACE(std::string("written with ") + written + ", read with " + read);
+      p.locale.separator = written;
+      SettingsFile::Save(path, s);
+      p.locale.separator = read;
+      SettingsGroup back = Load(path);
+      EXPECT_EQ(back.UtilityFaultShutdownTime, 2.5);
+      EXPECT_EQ(back.BatteryLowShutdownTime, 0.5);
+      // Saved again under the new locale, nothing is lost either.
+      SettingsFile::Save(path, back);
+      EXPECT_EQ(Load(path).UtilityFaultShutdownTime, 2.5);
+    }
+  }
 }
 
 TEST(SettingsFile, EachBrokenFileStopsWithItsMessage) {
