@@ -48,24 +48,29 @@ NutSnapshot NutVariablesOf(const TBaseDataForm& ups, const NutExtras& extras) {
   auto addText = [&](const char* name, const std::string& value) {
     if (!value.empty()) add(name, value);
   };
+  // A reading the unit does not have (it answers "--.-") is left out, as a
+  // variable the UPS does not support, rather than served as 0.
+  auto addReading = [&](const char* name, double value) {
+    if (Available(value)) add(name, NutNumber(value));
+  };
   if (extras.charge) add("battery.charge", std::to_string(*extras.charge));
-  add("battery.voltage", NutNumber(ups.BatteryVoltage));
+  addReading("battery.voltage", ups.BatteryVoltage);
   addRating("battery.voltage.nominal", ups.RatedBatteryVoltage);
   addText("device.mfr", ups.Manufacturer);
   addText("device.model", ups.ModelName);
   add("driver.name", "mainsguard");
-  add("input.frequency", NutNumber(ups.InputFrequency));
-  add("input.voltage", NutNumber(ups.InputVoltage));
-  add("input.voltage.fault", NutNumber(ups.InputFaultVoltage));
+  addReading("input.frequency", ups.InputFrequency);
+  addReading("input.voltage", ups.InputVoltage);
+  addReading("input.voltage.fault", ups.InputFaultVoltage);
   addRating("input.voltage.nominal", ups.RatedVoltage);
   addRating("output.current.nominal", ups.RatedCurrent);
   addRating("output.frequency.nominal", ups.RatedFrequency);
-  add("output.voltage", NutNumber(ups.OutputVoltage));
+  addReading("output.voltage", ups.OutputVoltage);
   add("ups.beeper.status", ups.BeeperOn ? "enabled" : "disabled");
   addText("ups.firmware", ups.Version);
-  add("ups.load", NutNumber(ups.LoadPercent));
+  addReading("ups.load", ups.LoadPercent);
   add("ups.status", NutStatusOf(ups, extras.forcedShutdown));
-  add("ups.temperature", NutNumber(ups.Temperature));
+  addReading("ups.temperature", ups.Temperature);
   add("ups.type", ups.UpsTypeText);
   return s;
 }

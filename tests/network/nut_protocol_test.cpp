@@ -128,14 +128,10 @@ TEST(NutVariables, StatusFollowsTheFlagsAndTheWindowsBoostRule) {
     bool forced;
     const char* status;
   } cases[] = {
-      {0, 0, 0, 0, 0, 230, false, "OL"},
-      {1, 0, 0, 0, 0, 0, false, "OB"},
-      {1, 1, 0, 0, 0, 0, false, "OB LB"},
-      {0, 0, 1, 0, 0, 200, false, "OL BOOST"},
-      {0, 0, 1, 0, 0, 250, false, "OL TRIM"},
-      {0, 0, 1, 0, 0, 230, false, "OL"},
-      {0, 0, 0, 1, 0, 230, false, "OL CAL"},
-      {1, 1, 0, 0, 1, 0, true, "OB LB OFF FSD"},
+      {0, 0, 0, 0, 0, 230, false, "OL"},      {1, 0, 0, 0, 0, 0, false, "OB"},
+      {1, 1, 0, 0, 0, 0, false, "OB LB"},     {0, 0, 1, 0, 0, 200, false, "OL BOOST"},
+      {0, 0, 1, 0, 0, 250, false, "OL TRIM"}, {0, 0, 1, 0, 0, 230, false, "OL"},
+      {0, 0, 0, 1, 0, 230, false, "OL CAL"},  {1, 1, 0, 0, 1, 0, true, "OB LB OFF FSD"},
   };
   for (const auto& c : cases) {
     TBaseDataForm ups;
@@ -178,6 +174,14 @@ TEST(NutVariables, OnlyRealValuesAndStaleWithoutTheLink) {
   EXPECT_NE(full.find("device.mfr=Maker "), std::string::npos);
   EXPECT_EQ(full.find("device.model"), std::string::npos);
 
+  // A reading the unit does not have ("--.-") is left out, not served as 0.
+  ups.Temperature = kNotAvailable;
+  ups.LoadPercent = kNotAvailable;
+  const std::string partial = names(NutVariablesOf(ups, {}));
+  EXPECT_EQ(partial.find("ups.temperature"), std::string::npos);
+  EXPECT_EQ(partial.find("ups.load"), std::string::npos);
+  EXPECT_NE(partial.find("input.voltage=229.5 "), std::string::npos);
+
   ups.UpsConnected = 0;
   EXPECT_TRUE(NutVariablesOf(ups, {}).stale);
   // At shutdown the followers still learn of it, with nothing else passed off as current.
@@ -187,8 +191,13 @@ TEST(NutVariables, OnlyRealValuesAndStaleWithoutTheLink) {
 }
 
 TEST(NutVariables, NumbersUseADotAndNoExponent) {
-  for (auto [value, text] : {std::pair{230.0, "230"}, {13.6, "13.6"}, {2.27, "2.27"}, {0.0, "0"}, {-0.001, "0"},
-                             {49.95, "49.95"}, {1e7, "10000000"}})
+  for (auto [value, text] : {std::pair{230.0, "230"},
+                             {13.6, "13.6"},
+                             {2.27, "2.27"},
+                             {0.0, "0"},
+                             {-0.001, "0"},
+                             {49.95, "49.95"},
+                             {1e7, "10000000"}})
     EXPECT_EQ(NutNumber(value), text) << value;
 }
 
