@@ -63,6 +63,11 @@ const char* Console::HelpText() {
          "  speed FACTOR          battery time runs FACTOR times faster\n"
          "  delay MS              answer delay\n"
          "  nak on|off            answer unknown requests with (NAK\n"
+         "  quirk NAME on|off     answer like some real units do: no-temperature pack-voltage\n"
+         "                        short-status identity-34 identity-nak identity-silent\n"
+         "                        ratings-nocr echo; quirk clear forgets them\n"
+         "  answer REQ TEXT       serve TEXT for request REQ (\\r, \\xNN escapes; no \\r at the end\n"
+         "                        sends none); answer REQ silent, answer REQ model, answer clear\n"
          "  status                the status answer and what it says\n"
          "  help                  this text\n"
          "  quit                  end the simulator\n";
@@ -84,6 +89,13 @@ std::string Console::Summary() const {
                 f.upsFault, f.standbyType, f.testInProgress, f.shutdownActive, f.beeperOn);
   std::string out = text;
   if (!CablePlugged()) out += "cable pulled\n";
+  if (!ups_.config().quirks.empty()) {
+    out += "quirks:";
+    for (Quirk quirk : ups_.config().quirks) out += std::string(" ") + QuirkName(quirk);
+    out += "\n";
+  }
+  for (const auto& [request, answer] : ups_.config().answers)
+    out += "answer " + request + ": " + (answer ? Printable(*answer) : std::string("(silent)")) + "\n";
   if (ups_.faults().Queued() > 0) out += "faults queued: " + std::to_string(ups_.faults().Queued()) + "\n";
   return out;
 }
@@ -150,6 +162,37 @@ std::string Console::Execute(std::string_view line, std::int64_t nowMs) {
   if (cmd == "delay") {
     if (!value || *value < 0 || *value > 60000) return "usage: delay MS (0..60000)\n";
     ups_.SetAnswerDelay(static_cast<int>(*value));
+    return "ok\n";
+  }
+  if (cmd == "quirk") {
+    if (arg == "clear") {
+      for (const auto& name : {"no-temperature", "pack-voltage", "short-status", "identity-34", "identity-nak",
+                               "identity-silent", "ratings-nocr", "echo"})
+        ups_.SetQuirk(*QuirkFromName(name), false);
+      return "ok\n";
+    }
+    const std::optional<Quirk> quirk = QuirkFromName(arg);
+    const std::string state = w.size() > 2 ? w[2] : "on";
+    if (!quirk || (state != "on" && state != "off"))
+      return "usage: quirk " + QuirkNames() + " [on|off] | quirk clear\n";
+    ups_.SetQuirk(*quirk, state == "on");
+    return "ok\n";
+  }
+  if (cmd == "answer") {
+    if (arg == "clear") {
+      ups_.ClearAnswers();
+      return "ok\n";
+    }
+    // The text is the rest of the line after the request, spaces and all.
+    const std::size_t at = line.find(arg, line.find(cmd) + cmd.size());
+    std::string_view rest = w.size() > 2 ? line.substr(at + arg.size() + 1) : std::string_view();
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    if (arg.empty() || rest.empty()) return "usage: answer REQUEST TEXT|silent|model | answer clear\n";
+    if (rest == "model") {
+      ups_.ClearAnswer(arg);
+    } else {
+      ups_.SetAnswer(arg, rest == "silent" ? std::nullopt : std::optional<std::string>(Unescape(rest)));
+    }
     return "ok\n";
   }
   if (cmd == "status") return Summary();

@@ -25,7 +25,14 @@ void SerialLine::HostWrote(std::string_view bytes, std::int64_t nowMs) {
 }
 
 void SerialLine::Answer(const std::string& request, std::int64_t nowMs) {
+  const bool awake = !ups_.Asleep();
   const std::optional<std::string> answer = ups_.Handle(request, nowMs);
+  // An echoing unit sends the request back as it reads it, before it answers.
+  if (awake && ups_.HasQuirk(Quirk::Echo) && due_.size() < options_.maxPendingAnswers * 4) {
+    const std::string echo = request + "\r";
+    lineFreeMs_ = std::max(nowMs, lineFreeMs_) + LineMs(echo.size());
+    due_.push_back({lineFreeMs_, echo, false});
+  }
   if (!answer) return;
   // A host that floods the line gets answers only as fast as they can go
   // out; the rest is dropped so nothing grows without bound.

@@ -43,10 +43,68 @@ std::string Padded(std::string text, std::size_t width) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+struct NamedQuirk {
+  const char* name;
+  Quirk quirk;
+};
+
+constexpr NamedQuirk kQuirks[] = {
+    {"no-temperature", Quirk::NoTemperature}, {"pack-voltage", Quirk::PackVoltage},
+    {"short-status", Quirk::ShortStatus},     {"identity-34", Quirk::Identity34},
+    {"identity-nak", Quirk::IdentityNak},     {"identity-silent", Quirk::IdentitySilent},
+    {"ratings-nocr", Quirk::RatingsNoCr},     {"echo", Quirk::Echo},
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
 
-Ups::Ups(UpsConfig config, std::int64_t startMs)
-    : config_(config), nowMs_(startMs), load_(config.loadPercent) {
+std::optional<Quirk> QuirkFromName(std::string_view name) {
+  for (const auto& q : kQuirks)
+    if (name == q.name) return q.quirk;
+  return std::nullopt;
+}
+
+const char* QuirkName(Quirk quirk) {
+  for (const auto& q : kQuirks)
+    if (q.quirk == quirk) return q.name;
+  return "?";
+}
+
+std::string QuirkNames() {
+  std::string names;
+  for (const auto& q : kQuirks) names += std::string(names.empty() ? "" : " ") + q.name;
+  return names;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'r') {
+      out += '\r';
+    } else if (c == 'n') {
+      out += '\n';
+    } else if (c == 'x' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Ups::Ups(UpsConfig config, std::int64_t startMs) : config_(config), nowMs_(startMs), load_(config.loadPercent) {
   config_.batteryVolts = std::clamp(config_.batteryVolts / 12 * 12, 12, 48);
   config_.ratedVoltage = std::clamp(config_.ratedVoltage, 50.0, 300.0);
   config_.speed = std::max(config_.speed, 0.0);
@@ -170,7 +228,7 @@ StatusFlags Ups::Flags() const {
 std::string Ups::IdentityLine() const {
   const bool standby = config_.type == UpsType::Standby;
   return "#" + Padded("Mainsguard", 15) + " " + Padded(standby ? "SIM-600S" : "SIM-1000OL", 10) + " " +
-         Padded("2.10", 10) + "\r";
+         Padded("2.10", HasQuirk(Quirk::Identity34) ? 5 : 10) + "\r";
 }
 
 std::string Ups::RatingsLine() const {
@@ -182,16 +240,17 @@ std::string Ups::RatingsLine() const {
 std::string Ups::StatusLine() const {
   const StatusFlags f = Flags();
   const double load = outputOn_ ? std::round(load_) : 0.0;
-  const std::string battery =
-      config_.type == UpsType::Standby ? Fixed(BatteryVoltage(), 4, 1) : Fixed(VoltsPerBlock() / 6.0, 4, 2);
+  const bool pack = config_.type == UpsType::Standby || HasQuirk(Quirk::PackVoltage);
+  const std::string battery = pack ? Fixed(BatteryVoltage(), 4, 1) : Fixed(VoltsPerBlock() / 6.0, 4, 2);
   const double faultVoltage = LineGood() ? InputVoltage() : lastTransferVoltage_;
   std::string line = "(" + Fixed(InputVoltage(), 5, 1) + " " + Fixed(faultVoltage, 5, 1) + " " +
                      Fixed(OutputVoltage(), 5, 1) + " " + Fixed(load, 3, 0) + " " +
                      Fixed(mainsPresent_ ? RatedFrequency() : 0.0, 4, 1) + " " + battery + " " +
-                     Fixed(25.0 + 0.1 * load, 4, 1) + " ";
+                     (HasQuirk(Quirk::NoTemperature) ? std::string("--.-") : Fixed(25.0 + 0.1 * load, 4, 1)) + " ";
   for (bool flag : {f.utilityFail, f.batteryLow, f.boostBuckActive, f.upsFault, f.standbyType, f.testInProgress,
                     f.shutdownActive, f.beeperOn})
     line += flag ? '1' : '0';
+  if (HasQuirk(Quirk::ShortStatus)) line.erase(1, 1);  // "(30.0 ..." for "(230.0 ..."
   return line + "\r";
 }
 
@@ -199,9 +258,19 @@ std::optional<std::string> Ups::Handle(std::string_view request, std::int64_t no
   AdvanceTo(nowMs);
   if (Asleep()) return std::nullopt;
 
+  if (const auto fixed = config_.answers.find(std::string(request)); fixed != config_.answers.end())
+    return fixed->second;
   if (request == "Q1") return StatusLine();
-  if (request == "I") return IdentityLine();
-  if (request == "F") return RatingsLine();
+  if (request == "I") {
+    if (HasQuirk(Quirk::IdentityNak)) return std::string("(NAK\r");
+    if (HasQuirk(Quirk::IdentitySilent)) return std::nullopt;
+    return IdentityLine();
+  }
+  if (request == "F") {
+    std::string line = RatingsLine();
+    if (HasQuirk(Quirk::RatingsNoCr)) line.pop_back();
+    return line;
+  }
 
   const auto twoDigits = [&](std::size_t from) {
     return request.size() == from + 2 && IsDigit(request[from]) && IsDigit(request[from + 1]);
@@ -342,6 +411,17 @@ void Ups::SetFault(bool fault) {
 void Ups::SetSpeed(double speed) { config_.speed = std::max(speed, 0.0); }
 void Ups::SetAnswerDelay(int ms) { config_.answerDelayMs = std::max(ms, 0); }
 void Ups::SetNakUnknown(bool nak) { config_.nakUnknown = nak; }
+
+void Ups::SetQuirk(Quirk quirk, bool on) {
+  if (on)
+    config_.quirks.insert(quirk);
+  else
+    config_.quirks.erase(quirk);
+}
+
+void Ups::SetAnswer(const std::string& request, std::optional<std::string> line) {
+  config_.answers[request] = std::move(line);
+}
 
 void Ups::Event(std::string text) {
   // Bounded: nobody may be collecting them.

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,27 @@ namespace sim {
 
 enum class UpsType { Standby, OnLine };
 
+// Ways real units of this protocol family answer differently from the
+// well-behaved one, to show how a host copes with each.
+enum class Quirk {
+  NoTemperature,   // no sensor: the temperature field reads "--.-"
+  PackVoltage,     // an on-line unit that reports the whole pack, not one cell
+  ShortStatus,     // status answers one character short (46)
+  Identity34,      // a 34-character identity answer
+  IdentityNak,     // "I" answered with "(NAK"
+  IdentitySilent,  // "I" not answered at all
+  RatingsNoCr,     // the ratings answer without its carriage return
+  Echo,            // every request echoed before its answer
+};
+
+std::optional<Quirk> QuirkFromName(std::string_view name);
+const char* QuirkName(Quirk quirk);
+// The names, space-separated, for help texts.
+std::string QuirkNames();
+
+// Turns "\r", "\n", "\\" and "\xNN" into the bytes they stand for.
+std::string Unescape(std::string_view text);
+
 struct UpsConfig {
   UpsType type = UpsType::Standby;
   int batteryVolts = 12;        // 12, 24, 36 or 48: one to four 12 V blocks
@@ -19,6 +42,9 @@ struct UpsConfig {
   int answerDelayMs = 50;       // from a request's carriage return to the first answer byte
   bool nakUnknown = false;      // answer unknown requests with "(NAK\r" instead of silence
   double loadPercent = 30.0;
+  std::set<Quirk> quirks;
+  // Fixed answer lines by request (without its "\r"); no line means silence.
+  std::map<std::string, std::optional<std::string>> answers;
 };
 
 // The eight status flags, first to last as they stand in the status answer.
@@ -93,6 +119,12 @@ class Ups {
   void SetSpeed(double speed);
   void SetAnswerDelay(int ms);
   void SetNakUnknown(bool nak);
+  void SetQuirk(Quirk quirk, bool on);
+  bool HasQuirk(Quirk quirk) const { return config_.quirks.count(quirk) > 0; }
+  // Serves `line` (or silence) for `request` instead of what the model says.
+  void SetAnswer(const std::string& request, std::optional<std::string> line);
+  void ClearAnswers() { config_.answers.clear(); }
+  void ClearAnswer(const std::string& request) { config_.answers.erase(request); }
 
   const UpsConfig& config() const { return config_; }
   bool MainsPresent() const { return mainsPresent_; }

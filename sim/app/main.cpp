@@ -48,7 +48,10 @@ const char* const kUsage =
     "  --hid-tree DIR          also serve as a USB HID device under DIR (sys/class/hidraw, dev/hidraw0)\n"
     "  --no-serial             no serial port (with --hid-tree)\n"
     "  --panel                 open the control panel window\n"
-    "  --verbose               log requests and answers on standard error\n";
+    "  --verbose               log requests and answers on standard error\n"
+    "  --quirk NAME            answer like some real units (repeatable): no-temperature pack-voltage\n"
+    "                          short-status identity-34 identity-nak identity-silent ratings-nocr echo\n"
+    "  --answer REQ=TEXT       serve TEXT for request REQ (\\r and \\xNN escapes; repeatable)\n";
 
 bool ParseNumber(const char* text, double& value) {
   const char* end = text + std::strlen(text);
@@ -110,6 +113,16 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.panel = true;
     } else if (a == "--verbose") {
       o.host.verbose = true;
+    } else if (a == "--quirk") {
+      const char* v = value();
+      const auto quirk = v ? sim::QuirkFromName(v) : std::nullopt;
+      if (!quirk) return false;
+      o.ups.quirks.insert(*quirk);
+    } else if (a == "--answer") {
+      const char* v = value();
+      const char* equals = v ? std::strchr(v, '=') : nullptr;
+      if (!equals || equals == v) return false;
+      o.ups.answers[std::string(v, equals)] = sim::Unescape(equals + 1);
     } else {
       return false;
     }

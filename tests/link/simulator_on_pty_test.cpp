@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "framework/application.h"
+#include "monitor/common/strtools.h"
+#include "monitor/display/battery_capacity.h"
+#include "monitor/display/status_refresh.h"
 #include "monitor/link/trans_form.h"
 #include "monitor/protocol/mega_data_form.h"
 #include "platform/linux/hidraw_devices.h"
@@ -112,5 +115,150 @@ TEST_F(RealLink, TheScanFindsTheSimulatorOnUsbAndFindsItAgainAfterACablePull) {
   ASSERT_TRUE(RunUntil([&] { return protocol.UpsConnected == 1; }, 25));
   EXPECT_EQ(protocol.FoundLink, 5);
 }
+
+// Answers as real units of this protocol family give them, played by the
+// simulator on a pseudo-terminal and read by the real serial path.
+class RealUnits;
+struct RealUnit {
+  const char* name;
+  std::vector<std::string> args;
+  // Runs with the protocol window started; drives the simulator and checks.
+  std::function<void(RealUnits&, TMegaDataForm&)> check;
+};
+
+void PrintTo(const RealUnit& unit, std::ostream* out) { *out << unit.name; }
+
+class RealUnits : public RealLink, public ::testing::WithParamInterface<RealUnit> {
+ public:
+  bool Run(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
+  void Say(const std::string& command) { upssim->WriteStdin(command + "\n"); }
+  // Polled: a status answer was taken.
+  bool Polled(TMegaDataForm& ups) {
+    return Run([&] { return ups.UpsConnected == 1; }, 30);
+  }
+  // The unit is found but never shown as connected for `seconds` after that.
+  void NeverConnected(TMegaDataForm& ups, int seconds) {
+    ASSERT_TRUE(Run([&] { return ups.FoundLink == 1; }, 30));
+    EXPECT_FALSE(Run([&] { return ups.UpsConnected == 1; }, seconds));
+  }
+};
+
+// The capacity the window would show for the record as it stands.
+std::string Capacity(const TMegaDataForm& ups) {
+  BatteryCapacity model;
+  return model.Step(ups, DecideIndicatorCodes(ups).UpsModeState).text.value_or("held");
+}
+
+TEST_P(RealUnits, TheRecordAndTheWindowReadThemRight) {
+  const RealUnit& unit = GetParam();
+  std::vector<std::string> args{"--link", folder.file("ports/com1"), "--delay", "20"};
+  args.insert(args.end(), unit.args.begin(), unit.args.end());
+  Start(args, "/nonexistent");
+  framework::Application app("Mainsguard");
+  TTransForm transport;
+  TMegaDataForm protocol(transport);
+  unit.check(*this, protocol);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RealUnits,
+    ::testing::Values(
+        // No temperature sensor: the flags after "--.-" are read, so a mains
+        // failure shows; the temperature is not available, not 0.
+        RealUnit{"NoTemperature",
+                 {"--quirk", "no-temperature"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(Strtools::FormatAvailable(ups.Temperature), "NA");
+                   EXPECT_EQ(ups.InputVoltage, 230.0);
+                   t.Say("mains off");
+                   ASSERT_TRUE(t.Run([&] { return ups.UtilityFail == 1; }, 5));
+                   EXPECT_EQ(DecideIndicatorCodes(ups).AcStatusState, AcState::Abnormal);
+                 }},
+        RealUnit{"Identity34",
+                 {"--quirk", "identity-34"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(ups.Manufacturer, "Mainsguard");
+                   EXPECT_EQ(ups.ModelName, "SIM-600S");
+                   EXPECT_EQ(ups.Version, "2.10");
+                 }},
+        // Found by its status answer; who it is stays unknown.
+        RealUnit{"IdentityNak",
+                 {"--quirk", "identity-nak"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(ups.Manufacturer, "");
+                   EXPECT_EQ(ups.BatteryFullVoltage, 10.0 * 1.36);
+                   // The battery filter gives each voltage one answer late.
+                   ASSERT_TRUE(t.Run([&] { return ups.BatteryVoltage > 13; }, 5));
+                   EXPECT_EQ(Capacity(ups), "100");
+                 }},
+        RealUnit{"IdentitySilent",
+                 {"--quirk", "identity-silent"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(ups.FoundLink, 1);
+                   EXPECT_EQ(ups.Manufacturer, "");
+                 }},
+        // The ratings without their carriage return are taken once the line
+        // is quiet, and nothing is left over to spoil the next answer.
+        RealUnit{"RatingsWithoutCarriageReturn",
+                 {"--quirk", "ratings-nocr"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(ups.RatedVoltage, 230.0);
+                   EXPECT_EQ(ups.BatteryFullVoltage, 10.0 * 1.36);
+                   EXPECT_EQ(ups.InputVoltage, 230.0);
+                   EXPECT_FALSE(t.Run([&] { return ups.UpsConnected == 0; }, 4)) << "the link holds";
+                 }},
+        // Every request echoed: the monitor stays in step, and what it shows
+        // follows the unit within seconds.
+        RealUnit{"Echo",
+                 {"--quirk", "echo"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Polled(ups));
+                   EXPECT_EQ(ups.Manufacturer, "Mainsguard");
+                   t.Say("input 200");
+                   EXPECT_TRUE(t.Run([&] { return ups.InputVoltage == 200.0; }, 4));
+                   EXPECT_EQ(ups.UpsConnected, 1);
+                 }},
+        // Unreadable status answers: never shown as connected.
+        RealUnit{"ShortStatus",
+                 {"--quirk", "short-status"},
+                 [](RealUnits& t, TMegaDataForm& ups) { t.NeverConnected(ups, 6); }},
+        RealUnit{"StatusNak",
+                 {"--answer", "Q1=(NAK\\r"},
+                 [](RealUnits& t, TMegaDataForm& ups) { t.NeverConnected(ups, 6); }},
+        // Battery voltages: the whole pack of a standby unit, one cell of an
+        // on-line one, and the whole pack of an on-line one that reports it.
+        RealUnit{"Standby48",
+                 {"--battery", "48"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Run([&] { return ups.UpsConnected && ups.BatteryVoltage > 50; }, 30));
+                   EXPECT_EQ(Capacity(ups), "100");
+                   t.Say("battery low");
+                   ASSERT_TRUE(t.Run([&] { return ups.BatteryLow == 1; }, 5));
+                   ASSERT_TRUE(t.Run([&] { return Capacity(ups) != "100"; }, 5));
+                 }},
+        RealUnit{"OnLineCell",
+                 {"--type", "online"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Run([&] { return ups.UpsConnected && ups.BatteryVoltage > 2; }, 30));
+                   EXPECT_LT(ups.BatteryVoltage, 3.0);
+                   EXPECT_EQ(Capacity(ups), "100");
+                 }},
+        RealUnit{"OnLinePack48",
+                 {"--type", "online", "--battery", "48", "--quirk", "pack-voltage"},
+                 [](RealUnits& t, TMegaDataForm& ups) {
+                   ASSERT_TRUE(t.Run([&] { return ups.UpsConnected && ups.BatteryVoltage > 50; }, 30));
+                   EXPECT_EQ(Capacity(ups), "100");
+                   t.Say("mains off");
+                   t.Say("battery 10");
+                   ASSERT_TRUE(t.Run([&] { return ups.UpsConnected && ups.BatteryVoltage < 47; }, 5));
+                   const int shown = std::stoi(Capacity(ups));
+                   EXPECT_LT(shown, 40) << "a pack nearly empty is not shown full";
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <random>
+#include <regex>
 
 #include "tests/protocol/protocol_fixture.h"
 
@@ -301,3 +303,54 @@ INSTANTIATE_TEST_SUITE_P(Separators, BadAnswersTest, ::testing::Values('.', ',')
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
 }  // namespace
+
+namespace {
+
+// An independent statement of what a status answer looks like: seven
+// fixed-width numbers (or dashes for a missing reading) and eight 0/1 flags.
+bool ShapedLikeStatus(const std::string& line) {
+  static const std::regex layout(R"(^\((.{5}) (.{5}) (.{5}) (.{3}) (.{4}) (.{4}) (.{4}) [01]{8}\r$)");
+  static const std::regex field(R"(^([-+]?([0-9]+\.?[0-9]*|\.[0-9]+)|[-.]*-[-.]*)$)");
+  std::smatch m;
+  if (!std::regex_match(line, m, layout)) return false;
+  for (std::size_t i = 1; i < m.size(); ++i)
+    if (!std::regex_match(m[i].str(), field)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Line noise of the right length: random lines and well-formed answers with a
+// few characters spoiled. Whatever is not shaped like a status line changes
+// no field at all; above all it cannot clear "utility fail".
+TEST_F(ParsingTest, NoiseThatIsNotShapedLikeAStatusChangesNothing) {
+  Start();
+  std::mt19937 random(20261213);
+  const std::string alphabet = std::string("0123456789.-+ (#)\rAaZ~\x7F\x80\xC8", 26) + std::string(1, '\0');
+  auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
+  const std::string onBattery = StatusAnswer(30, 12.4, "10001001");
+  int rejected = 0, accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    if (i % 4 == 0) {
+      for (int k = 0; k < 47; ++k) line += pick(alphabet);
+    } else {
+      line = onBattery;
+      for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n; ++k) line[random() % 47] = pick(alphabet);
+    }
+    ASSERT_TRUE(form->ParseStatus(onBattery));
+    const auto before = Dump(*form);
+    const bool taken = form->ParseStatus(line);
+    EXPECT_EQ(taken, ShapedLikeStatus(line)) << testing::PrintToString(line);
+    if (!taken) {
+      ++rejected;
+      EXPECT_EQ(Dump(*form), before) << testing::PrintToString(line);
+    } else {
+      ++accepted;
+    }
+    ExpectConsistent(*form);
+  }
+  // Both kinds occur, or the property says nothing.
+  EXPECT_GT(rejected, 5000);
+  EXPECT_GT(accepted, 1000);
+}

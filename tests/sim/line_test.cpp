@@ -175,3 +175,58 @@ TEST(HidDevice, ReadsRequestsOutOfOutputReportsAndAnswersInInputReports) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each quirk of real units, as the host receives it on the line.
+TEST(SerialLine, QuirksAndServedAnswersPlayRealUnits) {
+  struct Case {
+    const char* quirk;
+    const char* request;
+    std::string expected;  // empty: compare with a predicate below
+  };
+  Ups plain;
+  const std::string status = plain.StatusLine();
+  const Case cases[] = {
+      {"identity-34", "I\r", "#Mainsguard      SIM-600S   2.10 \r"},
+      {"identity-nak", "I\r", "(NAK\r"},
+      {"identity-silent", "I\r", ""},
+      {"ratings-nocr", "F\r", "#230.0 003 12.00 50.0"},
+      {"no-temperature", "Q1\r", status.substr(0, 33) + "--.-" + status.substr(37)},
+      {"short-status", "Q1\r", "(" + status.substr(2)},
+      {"echo", "Q1\r", "Q1\r" + status},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quirk);
+    Ups ups;
+    ups.SetQuirk(*sim::QuirkFromName(c.quirk), true);
+    SerialLine line(ups);
+    line.HostWrote(c.request, 0);
+    EXPECT_EQ(line.TakeDue(5000), c.expected);
+  }
+  EXPECT_EQ(std::string("#Mainsguard      SIM-600S   2.10 \r").size(), 34u);
+
+  // An on-line unit that reports its whole pack.
+  sim::UpsConfig online;
+  online.type = sim::UpsType::OnLine;
+  online.batteryVolts = 48;
+  Ups pack(online);
+  pack.SetQuirk(sim::Quirk::PackVoltage, true);
+  EXPECT_EQ(pack.StatusLine().substr(28, 4), "54.4");
+
+  // A served answer replaces the model's until it is taken back.
+  Ups served;
+  served.SetAnswer("Q1", sim::Unescape(R"((244.3 000.0 244.3 000 50.1 13.7 --.- 10001001\r)"));
+  SerialLine line(served);
+  line.HostWrote("Q1\r", 0);
+  EXPECT_EQ(line.TakeDue(5000), "(244.3 000.0 244.3 000 50.1 13.7 --.- 10001001\r");
+  served.SetAnswer("Q1", std::nullopt);
+  line.HostWrote("Q1\r", 6000);
+  EXPECT_EQ(line.TakeDue(11000), "") << "silent";
+  served.ClearAnswer("Q1");
+  line.HostWrote("Q1\r", 12000);
+  EXPECT_EQ(line.TakeDue(17000), served.StatusLine());
+  EXPECT_EQ(sim::Unescape(R"(a\x41\\\r)"), "aA\\\r");
+}
+
+}  // namespace
