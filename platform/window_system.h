@@ -41,6 +41,10 @@ class WindowSystem {
   virtual std::string WindowTitle(WindowId window) = 0;
   // One key event, delivered to whatever window has the keyboard.
   virtual WindowOutcome SendKey(Key key, bool down) = 0;
+  // Waits (bounded) until the desktop has read the key events sent so far,
+  // where a key must have been handled before the next one comes (a window
+  // manager's Alt+Tab).
+  virtual void SettleKeys() {}
 };
 
 }  // namespace platform

@@ -79,32 +79,24 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
       CloseAppsState = 1;
       break;
 
-    case 1: {
-      // Tab pressed once more for every window left alone that stands before the next one.
-      Step(Skip ? "Alt+Tab, Tab x" + std::to_string(Skip + 1) : std::string("Alt+Tab"));
-      SendEvent({Key::Alt, true}, true);
-      for (int i = 0; i <= Skip; ++i) {
-        SendEvent({Key::Tab, true}, true);
-        SendEvent({Key::Tab, false}, true);
-      }
-      SendEvent({Key::Alt, false}, true);
+    case 1:
+      PressAltTab();
       CloseAppsState = 2;
       break;
-    }
 
     case 2: {
       const platform::WindowId front = windows_.ForegroundWindow();
       const std::uint32_t owner = front ? windows_.WindowOwner(front) : 0;
       TargetThreadId = owner;
       if (!front || owner == own_) {
-        OwnWindowInFront();
+        OwnWindowInFront(front);
       } else if (LeftAlone.count(owner)) {
         if (Skip < static_cast<int>(LeftAlone.size())) {
           ++Skip;
           Step("\"" + windows_.WindowTitle(front) + "\" was left alone; looking past it");
           CloseAppsState = 0;
         } else {
-          OwnWindowInFront();
+          OwnWindowInFront(front);
         }
       } else if (Rounds[owner] >= (trial_.SendNothing ? 1 : kRoundsPerApplication)) {
         LeftAlone.insert(owner);
@@ -173,10 +165,29 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
   }
 }
 
-void CloseAppsCycle::OwnWindowInFront() {
+void CloseAppsCycle::OwnWindowInFront(platform::WindowId front) {
   ++OwnFrontCount;
-  Step("no other application in front (" + std::to_string(OwnFrontCount) + " of 3)");
-  if (OwnFrontCount >= 3) Finish("every application is closed");
+  Step("no other application in front (" + std::to_string(OwnFrontCount) + " of 3" +
+       (front ? ": \"" + windows_.WindowTitle(front) + "\")" : ": none)"));
+  if (OwnFrontCount >= 3) {
+    Finish("every application is closed");
+    return;
+  }
+  // A window manager now and then lets an Alt+Tab pass without switching;
+  // the application it missed would go down unsaved. So while waiting the
+  // monitor asks once more, as a person would.
+  PressAltTab();
+}
+
+void CloseAppsCycle::PressAltTab() {
+  // Tab pressed once more for every window left alone that stands before the next one.
+  Step(Skip ? "Alt+Tab, Tab x" + std::to_string(Skip + 1) : std::string("Alt+Tab"));
+  SendEvent({Key::Alt, true}, true);
+  for (int i = 0; i <= Skip; ++i) {
+    SendEvent({Key::Tab, true}, true);
+    SendEvent({Key::Tab, false}, true);
+  }
+  SendEvent({Key::Alt, false}, true);
 }
 
 void CloseAppsCycle::CloseFrontApplication(platform::WindowId front, std::uint32_t owner) {
@@ -258,5 +269,7 @@ void CloseAppsCycle::SendEvent(KeyEvent event, bool pause) {
       calls_.Log(std::string("Closing apps: key ") + platform::KeyName(event.first) + " not pressed: " + outcome.error);
     }
   }
-  if (pause) clock_.Sleep(kPauseMs);
+  if (!pause) return;
+  if (!trial_.SendNothing) windows_.SettleKeys();
+  clock_.Sleep(kPauseMs);
 }

@@ -98,7 +98,8 @@ class CloseAppsCycle {
   void SendEvent(KeyEvent event, bool pause);
   void Step(const std::string& text);
   void WriteLists();
-  void OwnWindowInFront();
+  void OwnWindowInFront(platform::WindowId front);
+  void PressAltTab();
   void CloseFrontApplication(platform::WindowId front, std::uint32_t owner);
   void Finish(const std::string& why);
 

@@ -23,9 +23,17 @@ class X11WindowSystem : public WindowSystem {
   WindowId OwnerOrParent(WindowId window) override;
   std::string WindowTitle(WindowId window) override;
   WindowOutcome SendKey(Key key, bool down) override;
+  void SettleKeys() override;
 
  private:
   void* Display();  // Display*, opened on first use
+  // A window manager reads the keys in its own time, and Openbox ends an
+  // Alt+Tab without switching when Alt is already up by the time it reads the
+  // Tab, which a loaded machine makes likely. So after a key the window
+  // manager is asked a question (the frame extents of a window of ours) and
+  // its answer awaited: it answers after it has read the key. A window
+  // manager that cannot be asked is given a fixed pause.
+  unsigned long probe_ = 0;  // the window whose frame extents are asked for
   std::string displayName_;
   void* display_ = nullptr;
   bool tried_ = false;

@@ -64,6 +64,9 @@ class Desktop {
     Sync();
     return a;
   }
+  // Alt+Tabs the window manager lets pass without switching.
+  int lostAltTabs = 0;
+
   bool Running(std::uint32_t pid) const {
     return std::any_of(apps_.begin(), apps_.end(), [&](const App& a) { return a.pid == pid; });
   }
@@ -110,7 +113,10 @@ class Desktop {
     if (k == Key::Alt) {
       alt_ = down;
       if (!down && tabs_) {
-        Raise(mru_[tabs_ % mru_.size()]);
+        if (lostAltTabs > 0)
+          --lostAltTabs;
+        else
+          Raise(mru_[tabs_ % mru_.size()]);
         tabs_ = 0;
       }
       return;
@@ -223,8 +229,9 @@ TEST_F(ClosingApps, WithNoOtherApplicationItEndsAtTheFifthTickWithEmptyLists) {
   EXPECT_FALSE(TiCloseApps->Enabled());
   EXPECT_TRUE(TiCloseKeyStroke->Enabled());
   EXPECT_EQ(platform.windows.actions.front(), "front 0x1");
-  EXPECT_EQ(platform.windows.KeysSince(0), "Alt+ Tab+ Tab- Alt-");
-  EXPECT_EQ(platform.clock.sleeps, (std::vector<int>{5, 5, 5, 5}));
+  // Alt+Tab once more after each look that found no other application, but the last.
+  EXPECT_EQ(platform.windows.KeysSince(0), "Alt+ Tab+ Tab- Alt- Alt+ Tab+ Tab- Alt- Alt+ Tab+ Tab- Alt-");
+  EXPECT_EQ(platform.clock.sleeps, std::vector<int>(12, 5));
   EXPECT_EQ(ReadFile(dir.file("AppList.lst")), "");
   EXPECT_EQ(ReadFile(dir.file("SavedFileNames.lst")), "");
 
@@ -408,4 +415,13 @@ TEST_F(ClosingApps, ADryRunLogsEveryStepButPressesNothingAndListsNothing) {
   ASSERT_GE(log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6), expected);
   EXPECT_NE(std::find(log.begin(), log.end(), "Closing apps: every application is closed; shutting down"), log.end());
+}
+
+TEST_F(ClosingApps, AnAltTabThatDidNotSwitchIsPressedAgainWhileWaiting) {
+  desktop.Open(501, "Untitled - Notes", Kind::Unnamed);
+  desktop.lostAltTabs = 2;
+  Run(60000);
+  EXPECT_FALSE(desktop.Running(501));
+  EXPECT_EQ(SavedFiles(), std::vector<std::string>{"_261212_01.txt"});
+  EXPECT_EQ(finishedAtMs.size(), 1u);
 }

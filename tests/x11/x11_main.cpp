@@ -2,14 +2,14 @@
 // program, with Qt on its X11 platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 
 #include <cstdlib>
-#include <string>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "tests/support/xvfb.h"
 
