@@ -25,6 +25,10 @@ TSaveFilesMsg::TSaveFilesMsg() : framework::Form("SaveFilesMsg") {
   std::error_code ec;
   flagPath_ = fs::absolute(kFlagFile, ec).string();
   if (ec) flagPath_ = kFlagFile;
+  // These three files are replaced through a temporary file beside them; a
+  // power cut in the middle of a write leaves that temporary behind, and the
+  // next start is the first moment nobody is writing them.
+  for (const char* name : {kFlagFile, kAppListFile, kFileNamesFile}) platform::files().RemoveLeftovers(name);
   FillGrid();
   ReadDisplayFlag();
 }

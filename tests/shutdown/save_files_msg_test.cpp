@@ -131,6 +131,20 @@ TEST_F(SavedFilesList, TheGridFollowsTheListFiles) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST_F(SavedFilesList, TemporariesOfWritesCutShortAreRemovedAtStartAndNothingElse) {
+  WriteFile(File("AppList.lst"), "Editor\r\n");
+  const std::vector<std::string> leftovers = {"SaveListDlg.ini.saving-a1B2c3", "AppList.lst.saving-000000",
+                                              "SavedFileNames.lst.saving-Zz9Zz9"};
+  const std::vector<std::string> kept = {"AppList.lst.saving-1", "AppList.lst.bak", "Setting.env.saving-abcdef"};
+  for (const auto& name : leftovers) WriteFile(File(name), "half");
+  for (const auto& name : kept) WriteFile(File(name), "mine");
+
+  auto dlg = Open();
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(File(name))) << name;
+  for (const auto& name : kept) EXPECT_EQ(ReadFile(File(name)), "mine") << name;
+  EXPECT_EQ(dlg->StringGrid1->Cell(0, 1), "Editor");
+}
+
 TEST_F(SavedFilesList, AFlagThatCannotBeWrittenLeavesTheOldFileWhole) {
   Flag("AutoDisplay=1\r\n");
   RefusingFiles refusing;
