@@ -108,8 +108,12 @@ inline void ExpectConsistent(const TBaseDataForm& r) {
     const bool sentinels = r.BatteryEmptyVoltage == -2.0 && r.BatteryFullVoltage == -4.0;
     EXPECT_TRUE(initial || sentinels) << r.BatteryEmptyVoltage << " " << r.BatteryFullVoltage;
   }
-  if (Available(r.RatedVoltage)) EXPECT_GE(r.RatedVoltage, 0.0);
-  if (Available(r.LoadPercent)) EXPECT_EQ(r.LoadPercent, static_cast<double>(static_cast<std::int64_t>(r.LoadPercent)));
+  if (Available(r.RatedVoltage)) {
+    EXPECT_GE(r.RatedVoltage, 0.0);
+  }
+  if (Available(r.LoadPercent)) {
+    EXPECT_EQ(r.LoadPercent, static_cast<double>(static_cast<std::int64_t>(r.LoadPercent)));
+  }
   EXPECT_TRUE(r.UpsConnected == 0 || r.UpsConnected == 1);
 }
 

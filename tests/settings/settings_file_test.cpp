@@ -347,7 +347,7 @@ TEST(SettingsFile, ASymbolicLinkIsWrittenThroughAndStaysALink) {
   std::filesystem::create_directories(dir.file("shared"));
   std::filesystem::create_directories(dir.file("pictures"));
   const std::string real = dir.file("shared/Setting.env");
-  for (const std::string target : {std::string("../shared/Setting.env"), real}) {
+  for (const std::string& target : {std::string("../shared/Setting.env"), real}) {
     SCOPED_TRACE(target);
     WriteFile(real, kDelivered);
     const std::string link = dir.file("pictures/Setting.env");
