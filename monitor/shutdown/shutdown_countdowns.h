@@ -43,6 +43,8 @@ class ShutdownCountdowns {
   void TiBatteryLowTick();
   // Only with automatic shutdown on; from here there is no way back.
   void StartShutdownSequence();
+  // The operations the sequence sets going; a test may wrap one to watch it.
+  Calls& Wiring() { return calls_; }
 
   // Date-times (days) at which the countdowns started, for display and logs.
   double UtilityFaultStart = 0, BatteryLowStart = 0;

@@ -25,6 +25,8 @@ class SimulatedUps {
   // Requests the monitor wrote, in order, each with its "\r".
   const std::vector<std::string>& requests() const { return requests_; }
   std::vector<std::string> Commands() const;  // the requests that are not polls
+  // Forgets the requests recorded so far (a long run keeps its memory flat).
+  void ClearRequests() { requests_.clear(); }
 
  private:
   void Pump();
