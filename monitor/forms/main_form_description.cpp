@@ -118,9 +118,12 @@ void TMainForm::CreateControls() {
     *speedButtons[i] = b;
   }
   SBSettingP1->SetDown(true);
+  // 187 wide, to the panel's right edge, where the page background is the
+  // same flat grey: the captions of the right-hand circles ("Com3", "NO")
+  // need those three pixels in Arial 11 and would otherwise be cut.
   for (int i = 0; i < 3; ++i) {
     auto* p = PaSetting->Make<Panel>(subPages[i]);
-    p->SetBounds(104, 44, 184, 104);
+    p->SetBounds(104, 44, 187, 104);
     p->SetColor(colors::PageGrey);
     p->SetVisible(i == 0);
     *subPanels[i] = p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QWidget>
 #include <filesystem>
@@ -61,6 +62,33 @@ TEST_F(SettingsPagesTest, TheTabOpensPageOneShowingTheSettings) {
   EXPECT_EQ(PowerMarks(), "X.X.");
   EXPECT_FALSE(Edited(m.BuSettingP1Apply, m.BuSettingP1Cancel));
   EXPECT_TRUE(m.BuSettingP1Default->Enabled());
+}
+
+// A caption drawn wider than its label, or a label reaching past the edge of
+// a panel it sits in, is cut off on the screen ("Com" for "Com3"). Measured
+// in the caption's own font, as it is drawn.
+TEST_F(SettingsPagesTest, EveryCaptionOnThePagesHasTheRoomItsTextNeeds) {
+  int labels = 0;
+  for (framework::Panel* page : {m.PaSetting, m.PaInfo, m.PaUPSControl, m.PaHelp}) {
+    for (QWidget* w : page->Widget()->findChildren<QWidget*>()) {
+      auto* label = dynamic_cast<framework::Label*>(m.FindControl(w->objectName().toStdString()));
+      if (!label || label->Widget() != w || label->Caption().empty()) continue;
+      ++labels;
+      const int textWidth = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(label->Caption()));
+      EXPECT_LE(textWidth, w->width()) << label->Name() << " \"" << label->Caption() << "\"";
+      // Each panel up to the page shows only what lies inside it.
+      QRect r = w->geometry();
+      for (QWidget* parent = w->parentWidget(); parent; parent = parent->parentWidget()) {
+        EXPECT_TRUE(parent->rect().contains(r)) << label->Name() << " \"" << label->Caption() << "\" at "
+                                                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                                << " in " << parent->objectName().toStdString() << " of "
+                                                << parent->width() << "x" << parent->height();
+        if (parent == page->Widget()) break;
+        r.translate(parent->pos());
+      }
+    }
+  }
+  EXPECT_GT(labels, 40);  // the check reached the pages' labels
 }
 
 TEST_F(SettingsPagesTest, TheShutdownChoicesAreLinked) {
