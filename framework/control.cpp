@@ -1,10 +1,12 @@
 #include "framework/control.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 #include "framework/form.h"
 #include "framework/guard.h"
@@ -39,6 +41,25 @@ MouseButton ButtonOf(const QMouseEvent* e) {
   }
 }
 
+// The screen position of the mouse event being handled, for MouseScreenPos.
+struct MouseEventPos {
+  bool set = false;
+  Point at;
+};
+MouseEventPos currentMouseEvent;
+
+class ScopedMouseEventPos {
+ public:
+  explicit ScopedMouseEventPos(const QMouseEvent* e) : saved_(currentMouseEvent) {
+    const QPoint p = e->globalPosition().toPoint();
+    currentMouseEvent = {true, {p.x(), p.y()}};
+  }
+  ~ScopedMouseEventPos() { currentMouseEvent = saved_; }
+
+ private:
+  MouseEventPos saved_;
+};
+
 // Turns the toolkit's mouse events into the control's events. Clicks of
 // buttons come from the buttons' own signals instead.
 class MouseForwarder : public QObject {
@@ -49,6 +70,8 @@ class MouseForwarder : public QObject {
     // The toolkit shows a disabled widget's mouse events to its filters too;
     // a disabled control (or one on a disabled window) takes none.
     if (!control_->Widget()->isEnabled()) return false;
+    std::optional<ScopedMouseEventPos> screenPos;
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) screenPos.emplace(mouse);
     switch (event->type()) {
       case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -97,6 +120,12 @@ class MouseForwarder : public QObject {
 };
 
 }  // namespace
+
+Point MouseScreenPos() {
+  if (currentMouseEvent.set) return currentMouseEvent.at;
+  const QPoint p = QCursor::pos();
+  return {p.x(), p.y()};
+}
 
 Control::Control(Container* parent, std::string name) : parent_(parent), name_(std::move(name)) {}
 

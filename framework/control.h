@@ -17,6 +17,10 @@ using NotifyEvent = std::function<void()>;
 using MouseEvent = std::function<void(MouseButton button, ShiftState shift, int x, int y)>;
 using MouseMoveEvent = std::function<void(ShiftState shift, int x, int y)>;
 
+// Where the mouse is on the screen: during a mouse event, where that event
+// happened; otherwise where the pointer is now.
+Point MouseScreenPos();
+
 // A visible control at a position inside its parent (a form or a panel).
 // Its name is its objectName, so tests and screenshots can find it.
 class Control {

@@ -312,6 +312,16 @@ void Form::SetBorderless(bool borderless) { impl_->widget->setWindowFlag(Qt::Fra
 
 void Form::SetClientSize(int width, int height) { impl_->widget->setFixedSize(width, height); }
 void Form::SetPosition(int left, int top) { impl_->widget->move(left, top); }
+
+void Form::DragFrom(Point screen) {
+  // The position that SetPosition sets: that of the frame, where there is one.
+  dragWindow_ = {impl_->widget->pos().x(), impl_->widget->pos().y()};
+  dragScreen_ = screen;
+}
+
+void Form::DragTo(Point screen) {
+  SetPosition(dragWindow_.x + screen.x - dragScreen_.x, dragWindow_.y + screen.y - dragScreen_.y);
+}
 void Form::SetStayOnTop(bool onTop) { impl_->widget->setWindowFlag(Qt::WindowStaysOnTopHint, onTop); }
 
 void Form::SetBorderIcons(bool minimize, bool maximize) {

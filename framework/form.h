@@ -50,6 +50,16 @@ class Form : public Container {
   // Closes the window; closing the application's main form ends the event loop.
   void Close();
 
+  // Moving a borderless window with the mouse: the press fixes where the
+  // window stands and where the mouse is on the screen; each move while the
+  // button is held puts the window there plus the mouse's way since. Screen
+  // positions, not positions inside the window: a window manager moves a
+  // window some time after it was asked to, and the mouse events that come
+  // meanwhile are measured from where the window still stands, which would
+  // throw the window ahead of the mouse.
+  void DragFrom(Point screen);
+  void DragTo(Point screen);
+
   // With key preview the form sees every key press before the focused control.
   void SetKeyPreview(bool preview);
   std::function<void(int key, ShiftState shift)> OnKeyDown;
@@ -87,6 +97,7 @@ class Form : public Container {
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<std::unique_ptr<Timer>> timers_;
   bool visibleAtCreate_ = false;
+  Point dragWindow_, dragScreen_;
 };
 
 template <class T, class... Args>

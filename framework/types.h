@@ -26,6 +26,10 @@ struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
+struct Point {
+  int x = 0, y = 0;
+};
+
 struct Font {
   std::string family = "Arial";
   int pixelSize = 11;  // 8 points at 96 dots per inch

@@ -37,8 +37,8 @@ void TMainForm::Image14DblClick() { TransForm->Show(); }
 
 // ---- The window as a window
 
-void TMainForm::Image3MouseDown(int x, int y) { Window->DragStart(x, y); }
-void TMainForm::Image3MouseMove(int x, int y) { Window->DragMove(x, y); }
+void TMainForm::Image3MouseDown(int x, int y) { Window->DragStart(x, y, framework::MouseScreenPos()); }
+void TMainForm::Image3MouseMove(int, int) { Window->DragMove(framework::MouseScreenPos()); }
 void TMainForm::Image3MouseUp(framework::MouseButton button, int x, int y) {
   Window->DragEnd();
   if (button == framework::MouseButton::Right) Window->StripRightClick(Left() + Image3->Left() + x, Top() + Image3->Top() + y);

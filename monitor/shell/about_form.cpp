@@ -28,11 +28,12 @@ void TAboutForm::Image1MouseDown(int x, int y) {
   Dragging = true;
   DragStartX = x;
   DragStartY = y;
+  DragFrom(framework::MouseScreenPos());
 }
 
-void TAboutForm::Image1MouseMove(int x, int y) {
+void TAboutForm::Image1MouseMove(int, int) {
   if (!Dragging) return;
-  SetBounds(Left() + (x - DragStartX), Top() + (y - DragStartY), Width(), Height());
+  DragTo(framework::MouseScreenPos());
 }
 
 void TAboutForm::Image1MouseUp() { Dragging = false; }

@@ -1,16 +1,17 @@
 #include "monitor/shell/window_behaviour.h"
 
-void WindowBehaviour::DragStart(int x, int y) {
+void WindowBehaviour::DragStart(int x, int y, framework::Point screen) {
   Dragging = true;
   DragStartX = x;
   DragStartY = y;
+  c_.window->DragFrom(screen);
 }
 
-void WindowBehaviour::DragMove(int x, int y) {
+void WindowBehaviour::DragMove(framework::Point screen) {
   if (!Dragging) return;
-  // The strip moves with the window, so the grabbed point stays under the mouse.
-  c_.window->SetBounds(c_.window->Left() + (x - DragStartX), c_.window->Top() + (y - DragStartY),
-                       c_.window->Width(), c_.window->Height());
+  // By the mouse's way on the screen, so the grabbed point stays under the
+  // mouse even while the window manager has yet to catch up.
+  c_.window->DragTo(screen);
 }
 
 void WindowBehaviour::DragEnd() { Dragging = false; }

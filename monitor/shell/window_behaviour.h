@@ -35,9 +35,10 @@ class WindowBehaviour {
   WindowBehaviour(const Controls& controls, Calls calls, SettingsGroup& settings, platform::ShellOpen& shell)
       : c_(controls), calls_(std::move(calls)), settings_(settings), shell_(shell) {}
 
-  // Dragging by the strip: x, y inside the strip, which moves with the window.
-  void DragStart(int x, int y);
-  void DragMove(int x, int y);
+  // Dragging by the strip: x, y inside the strip where it was grabbed, and
+  // the mouse's position on the screen.
+  void DragStart(int x, int y, framework::Point screen);
+  void DragMove(framework::Point screen);
   void DragEnd();
 
   // The minimize picture and the menu's "Minimize": into the notification

@@ -93,11 +93,12 @@ void TWarningDlg::Image1MouseDown(int x, int y) {
   Dragging = true;
   DragStartX = x;
   DragStartY = y;
+  DragFrom(framework::MouseScreenPos());
 }
 
-void TWarningDlg::Image1MouseMove(int x, int y) {
+void TWarningDlg::Image1MouseMove(int, int) {
   if (!Dragging) return;
-  SetPosition(Left() + x - DragStartX, Top() + y - DragStartY);
+  DragTo(framework::MouseScreenPos());
 }
 
 void TWarningDlg::Image1MouseUp() { Dragging = false; }

@@ -2,6 +2,9 @@
 // menu, the help page and the keyboard guard, on the whole monitor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,19 +29,43 @@ class WindowBehaviourTest : public DisplayFixture {
   TMainForm& m = *MainForm;
 };
 
+// Positions print as such when a check fails.
+void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
+
+namespace {
+
+// A mouse event on the drag strip as the window system reports it: at a
+// point of the screen, and inside the strip as measured from where the window
+// stands on the screen, which, while a window manager catches up, is not yet
+// where the program asked it to be.
+void StripEvent(TMainForm& m, QEvent::Type type, QPoint screen, QPoint windowOnScreen) {
+  const QPoint local = screen - windowOnScreen - QPoint(m.Image3->Left(), m.Image3->Top());
+  const bool up = type == QEvent::MouseButtonRelease;
+  QMouseEvent e(type, QPointF(local), QPointF(screen), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(m.Image3->Widget(), &e);
+}
+
+}  // namespace
+
 TEST_F(WindowBehaviourTest, DraggingTheStripMovesTheWindowByTheMouseDelta) {
-  const int left = m.Left(), top = m.Top();
-  m.Image3MouseDown(100, 10);
-  // The strip moves with the window: each move is measured from the grabbed point.
-  m.Image3MouseMove(130, 5);
-  EXPECT_EQ(m.Left(), left + 30);
-  EXPECT_EQ(m.Top(), top - 5);
-  m.Image3MouseMove(100, 10);  // back over the grabbed point: no further move
-  EXPECT_EQ(m.Left(), left + 30);
-  m.Image3MouseUp(framework::MouseButton::Left, 100, 10);
-  m.Image3MouseMove(150, 50);  // released: the mouse moves alone
-  EXPECT_EQ(m.Left(), left + 30);
+  const QPoint start(m.Left(), m.Top());
+  const QPoint grab = start + QPoint(m.Image3->Left() + 100, 10);
+  StripEvent(m, QEvent::MouseButtonPress, grab, start);
+  // Three moves arrive before the window manager has moved the window at all:
+  // the window follows the mouse, not ahead of it.
+  for (int i = 1; i <= 3; ++i) StripEvent(m, QEvent::MouseMove, grab + QPoint(10 * i, -2 * i), start);
+  EXPECT_EQ(QPoint(m.Left(), m.Top()), start + QPoint(30, -6));
+  // Back over the grabbed point, the window where it was asked to be.
+  StripEvent(m, QEvent::MouseMove, grab, QPoint(m.Left(), m.Top()));
+  EXPECT_EQ(QPoint(m.Left(), m.Top()), start);
+  StripEvent(m, QEvent::MouseMove, grab + QPoint(25, 40), start);
+  StripEvent(m, QEvent::MouseButtonRelease, grab + QPoint(25, 40), start + QPoint(25, 40));
+  EXPECT_EQ(QPoint(m.Left(), m.Top()), start + QPoint(25, 40));
   EXPECT_FALSE(m.Window->Dragging);
+  // Released: the mouse moves alone.
+  StripEvent(m, QEvent::MouseMove, grab + QPoint(80, 80), start + QPoint(25, 40));
+  EXPECT_EQ(QPoint(m.Left(), m.Top()), start + QPoint(25, 40));
 }
 
 TEST_F(WindowBehaviourTest, MinimizeAndRestoreRewriteTheSettings) {
