@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox fonts-liberation bc
+  xvfb xauth openbox trayer fonts-liberation bc
   nut-client
   dbus-daemon
 )

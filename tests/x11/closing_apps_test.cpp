@@ -21,6 +21,7 @@
 #include "platform/linux/x11_window_system.h"
 #include "tests/support/process.h"
 #include "tests/support/test_platform.h"
+#include "tests/x11/x11_helpers.h"
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
@@ -35,33 +36,6 @@ void RunEventsFor(int ms) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-}
-
-bool WindowManagerRunning() {
-  Display* d = XOpenDisplay(nullptr);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                                  False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-               data && count == 1;
-  if (data) XFree(data);
-  XCloseDisplay(d);
-  return found;
-}
-
-// A program by its name, as the shell finds it.
-std::string OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return program;
 }
 
 std::string Today(platform::Clock& clock) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 // A window of "another program" on the test's X server: its own connection,
@@ -74,4 +77,32 @@ inline void SendDeleteWindow(unsigned long window) {
   XSendEvent(d, window, False, NoEventMask, &e);
   XSync(d, False);
   XCloseDisplay(d);
+}
+
+// A window manager has taken the screen (it names its check window on the root).
+inline bool WindowManagerRunning() {
+  Display* d = XOpenDisplay(nullptr);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                  False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+               data && count == 1;
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return found;
+}
+
+// A program by its name, as the shell finds it.
+inline std::string OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return program;
 }
