@@ -6,7 +6,8 @@
 // closed by a click on its button (inside the private server). Each run is
 // split into the wait for the simulator's next status poll and the rest
 // (the answer on the line, the wait for the refresh tick, the pop-up's
-// paint); the identity and ratings queries that take a poll's place are shown.
+// paint); the identity and ratings requests sent near the failure are shown
+// (they go out between two status polls and take no poll's place).
 // usage: alarm_latency APP_DIR [RUNS]
 #include <QImage>
 
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
       std::lock_guard<std::mutex> hold(pollsLock);
       for (auto& [t, text] : commands)
         if (t > t0 - std::chrono::seconds(2) && t < t1)
-          std::printf("        %s in place of a poll at %+.0f ms\n", text.c_str(), Ms(t - t0));
+          std::printf("        %s sent at %+.0f ms\n", text.c_str(), Ms(t - t0));
     }
     std::fflush(stdout);
     Say(sim, "mains on\n");

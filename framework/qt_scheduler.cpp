@@ -10,26 +10,34 @@ namespace framework {
 QtScheduler::QtScheduler() = default;
 
 QtScheduler::~QtScheduler() {
-  for (auto& [core, timer] : timers_) delete timer;
+  for (auto& [core, armed] : timers_) delete armed.timer;
 }
 
-void QtScheduler::Arm(TimerCore* core, int intervalMs) {
-  QTimer*& timer = timers_[core];
-  if (!timer) {
-    timer = new QTimer;
-    // Fast animation timers need their phase; the rest may be coarse.
-    timer->setTimerType(intervalMs < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    QObject::connect(timer, &QTimer::timeout, [core] { core->Fire(); });
+void QtScheduler::Arm(TimerCore* core, int intervalMs, int firstMs) {
+  Armed& armed = timers_[core];
+  if (!armed.timer) {
+    armed.timer = new QTimer;
+    QObject::connect(armed.timer, &QTimer::timeout, [this, core] {
+      // After a first tick of its own length the timer goes on at its interval.
+      auto it = timers_.find(core);
+      if (it != timers_.end() && it->second.timer->interval() != it->second.intervalMs)
+        it->second.timer->setInterval(it->second.intervalMs);
+      core->Fire();
+    });
   }
-  timer->start(intervalMs);
+  armed.intervalMs = intervalMs;
+  // Fast animation timers need their phase; the rest may be coarse: Qt then
+  // moves them a little, onto wake-ups they share.
+  armed.timer->setTimerType(intervalMs < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+  armed.timer->start(firstMs);
 }
 
 void QtScheduler::Disarm(TimerCore* core) {
   auto it = timers_.find(core);
   if (it == timers_.end()) return;
   // Stopped, not deleted: Disarm may be called from inside this timer's tick.
-  it->second->stop();
-  it->second->deleteLater();
+  it->second.timer->stop();
+  it->second.timer->deleteLater();
   timers_.erase(it);
 }
 

@@ -19,7 +19,9 @@ class Scheduler {
   virtual ~Scheduler() = default;
 
   // (Re)starts a periodic timer: the first tick is one interval from now.
-  virtual void Arm(TimerCore* timer, int intervalMs) = 0;
+  void Arm(TimerCore* timer, int intervalMs) { Arm(timer, intervalMs, intervalMs); }
+  // (Re)starts a periodic timer whose first tick is firstMs from now.
+  virtual void Arm(TimerCore* timer, int intervalMs, int firstMs) = 0;
   virtual void Disarm(TimerCore* timer) = 0;
 
   // From any thread: runs fn on the user-interface thread and returns when it

@@ -22,6 +22,7 @@ void Timer::Update() {
   if (ShouldRun() && !offScreen_) {
     UsedScheduler().Arm(this, interval_);
     armed_ = true;
+    nextTickMs_ = scheduler_->NowMs() + interval_;
   } else if (armed_) {
     scheduler_->Disarm(this);
     armed_ = false;
@@ -50,11 +51,25 @@ void Timer::SetOnTimer(std::function<void()> handler) {
 
 void Timer::Fire() {
   if (!ShouldRun()) return;
+  // The schedulers keep a late timer's phase and leave out the ticks it missed.
+  lastTickMs_ = UsedScheduler().NowMs();
+  if (interval_ > 0) {
+    nextTickMs_ += interval_;
+    if (nextTickMs_ <= lastTickMs_) nextTickMs_ += (lastTickMs_ - nextTickMs_) / interval_ * interval_ + interval_;
+  }
   // Copy: the handler may replace itself.
   auto handler = onTimer_;
   RunGuarded(handler);
   skipped_ = 0;
 }
+
+void Timer::NextTickIn(int ms) {
+  if (!armed_) return;
+  scheduler_->Arm(this, interval_, ms);
+  nextTickMs_ = scheduler_->NowMs() + ms;
+}
+
+std::int64_t Timer::NowMs() { return UsedScheduler().NowMs(); }
 
 void Timer::PaintsOnlyOn(Form& form) {
   if (paintsOn_) paintsOn_->UnwatchScreen(watchId_);

@@ -29,6 +29,15 @@ class Timer : public TimerCore {
   // One tick now, as the scheduler does it (errors shown, not thrown).
   void Fire() override;
 
+  // While running: the next tick comes ms from now, the ones after it an
+  // interval apart. Otherwise nothing happens.
+  void NextTickIn(int ms);
+  // On the scheduler's clock: now, the last tick (far in the past before the
+  // first), and the next one as scheduled while running.
+  std::int64_t NowMs();
+  std::int64_t LastTickMs() const { return lastTickMs_; }
+  std::int64_t NextTickMs() const { return nextTickMs_; }
+
   // For a timer that does nothing but paint on form: while no part of the
   // form can be seen it does not wake the program at all (Enabled keeps what
   // was set); when the form comes back into view it runs as before, and its
@@ -47,6 +56,8 @@ class Timer : public TimerCore {
   int interval_;
   bool enabled_;
   bool armed_ = false;
+  std::int64_t lastTickMs_ = INT64_MIN / 2;
+  std::int64_t nextTickMs_ = 0;
   std::function<void()> onTimer_;
   Scheduler* scheduler_;
 

@@ -12,8 +12,8 @@ VirtualScheduler::VirtualScheduler() : uiThread_(std::this_thread::get_id()) {}
 
 VirtualScheduler::~VirtualScheduler() = default;
 
-void VirtualScheduler::Arm(TimerCore* timer, int intervalMs) {
-  timers_[timer] = Entry{nowMs_ + intervalMs, intervalMs, ++seq_};
+void VirtualScheduler::Arm(TimerCore* timer, int intervalMs, int firstMs) {
+  timers_[timer] = Entry{nowMs_ + firstMs, intervalMs, ++seq_};
 }
 
 void VirtualScheduler::Disarm(TimerCore* timer) { timers_.erase(timer); }

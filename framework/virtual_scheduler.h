@@ -21,7 +21,8 @@ class VirtualScheduler : public Scheduler {
   VirtualScheduler();
   ~VirtualScheduler() override;
 
-  void Arm(TimerCore* timer, int intervalMs) override;
+  using Scheduler::Arm;
+  void Arm(TimerCore* timer, int intervalMs, int firstMs) override;
   void Disarm(TimerCore* timer) override;
   void InvokeBlocking(const std::function<void()>& fn) override;
   void Post(std::function<void()> fn) override;

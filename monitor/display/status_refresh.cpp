@@ -33,6 +33,7 @@ IndicatorCodes DecideIndicatorCodes(const TBaseDataForm& ups) {
 }
 
 void StatusRefreshCycle::Tick(const TMegaDataForm& ups) {
+  FollowAnswers();
   if (!ups.UpsConnected) {
     ShowLinkDown();
     return;
@@ -122,6 +123,35 @@ void StatusRefreshCycle::Tick(const TMegaDataForm& ups) {
   c_.LaRVolt->SetCaption(Strtools::FormatAvailable(ups.RatedVoltage));
   c_.LaRCurr->SetCaption(Strtools::FormatAvailable(ups.RatedCurrent));
   c_.LaRBattV->SetCaption(Strtools::FormatGeneral(ups.RatedBatteryVoltage));
+}
+
+// Left to itself the tick would see a status answer anywhere from at once to
+// half a second later (and with the poll on the same whole half second as the
+// tick, always a quarter of a second later): that much of every alarm's
+// delay. Following the answers instead keeps two ticks for each answer and
+// what each tick does, and moves only where in the second they fall. A tick
+// that comes too soon after the one before is never made: an answer that
+// arrives just after a tick waits at most kShortestTickGapMs.
+void StatusRefreshCycle::StatusAnswered() {
+  framework::Timer* tick = c_.TiGuage;
+  if (!tick || !tick->Enabled()) return;
+  const std::int64_t now = tick->NowMs();
+  lastAnswerMs_ = now;
+  ticksSinceAnswer_ = 0;
+  const std::int64_t at = std::max(now, tick->LastTickMs() + kShortestTickGapMs);
+  if (tick->NextTickMs() != at) tick->NextTickIn(static_cast<int>(at - now));
+}
+
+void StatusRefreshCycle::FollowAnswers() {
+  if (!c_.TiGuage || ticksSinceAnswer_ < 0) return;
+  if (++ticksSinceAnswer_ == 2) {
+    // Half a second after the answer's tick: the next one goes by the next
+    // answer, which comes a second after the last, give or take.
+    const std::int64_t wait = lastAnswerMs_ + 1000 + kWaitForAnswerMs - c_.TiGuage->NowMs();
+    c_.TiGuage->NextTickIn(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+  } else if (ticksSinceAnswer_ > 2) {
+    ticksSinceAnswer_ = -1;  // no answer came: plain half seconds until one does
+  }
 }
 
 void StatusRefreshCycle::ShowLinkDown() {

@@ -43,6 +43,7 @@ class StatusRefreshCycle {
     std::array<framework::Shape*, 11> SHUOL;  // load bar
     framework::Label *LaManufa, *LaMode, *LaVersion, *LaUPSType;
     framework::Label *LaRFreq, *LaRVolt, *LaRCurr, *LaRBattV;
+    framework::Timer* TiGuage = nullptr;  // the refresh tick itself, for its phase
   };
 
   // What a tick sets going elsewhere in the window: each is one of the main
@@ -67,6 +68,14 @@ class StatusRefreshCycle {
         testPanel_(testPanel) {}
 
   void Tick(const TMegaDataForm& ups);
+  // A status answer has just been taken into the record: the next tick runs
+  // at once, in the same wake-up, and the ticks after it keep that phase.
+  void StatusAnswered();
+  // The tick a second after an answer waits this much longer for the next
+  // answer, so that an answer a little late still comes before its tick.
+  static constexpr int kWaitForAnswerMs = 200;
+  // Moving the phase never brings two ticks nearer than this.
+  static constexpr int kShortestTickGapMs = 250;
   // All four indicators back to code 1, shown.
   void ResetIndicators();
   // The operations a tick sets going; a test may wrap one to watch it.
@@ -79,6 +88,7 @@ class StatusRefreshCycle {
   std::uint8_t LastBeeperBit = 0;  // the beeper flag last shown in battery mode
 
  private:
+  void FollowAnswers();
   void ShowLinkDown();
   void LinkRestored(const TMegaDataForm& ups);
   void ShowCapacity(const CapacityShown& shown);
@@ -89,4 +99,6 @@ class StatusRefreshCycle {
   StatusIndicators& indicators_;
   BatteryCapacity& capacity_;
   UpsControlPanel& testPanel_;
+  std::int64_t lastAnswerMs_ = 0;
+  int ticksSinceAnswer_ = -1;  // -1: no answer is being followed
 };

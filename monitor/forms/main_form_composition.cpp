@@ -128,6 +128,7 @@ void TMainForm::CreateBehaviours() {
           .LaRVolt = LaRVolt,
           .LaRCurr = LaRCurr,
           .LaRBattV = LaRBattV,
+          .TiGuage = TiGuage,
       },
       StatusRefreshCycle::Calls{
           .RaisePowerAlarm = [this](PowerEvent kind) { RaisePowerAlarm(kind); },

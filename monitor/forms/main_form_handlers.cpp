@@ -25,6 +25,7 @@
 
 void TMainForm::TiInitTimer() {
   MegaData = MegaDataForm;
+  MegaData->OnStatusTaken = [this] { Refresh->StatusAnswered(); };
   TiInit->SetEnabled(false);
   TiIconAnim->SetEnabled(true);
   TiGuage->SetEnabled(true);

@@ -9,6 +9,8 @@ TMegaDataForm::TMegaDataForm(UpsTransport& transport) : TBaseDataForm("MegaDataF
   TiDelayWrite->SetOnTimer([this] { TiDelayWriteTimer(); });
   TiPortScan = MakeTimer("TiPortScan", 1000, false);
   TiPortScan->SetOnTimer([this] { TiPortScanTimer(); });
+  TiBetweenPolls = MakeTimer("TiBetweenPolls", kBetweenPollsPauseMs, false);
+  TiBetweenPolls->SetOnTimer([this] { TiBetweenPollsTimer(); });
 
   transport_.OnLineReceived = [this](std::string line) { ReceiveLine(line); };
   try {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/timer.h"
@@ -42,6 +43,11 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   std::uint8_t ProbeAnswered = 0;   // something arrived since the last probe
   std::string PendingCommand;
   std::int32_t FoundLink = kNoLink;
+  // The identity or ratings request went out between two status polls and
+  // has not been answered yet: it stands for the next poll tick's request.
+  bool BetweenPollsQueryOut = false;
+  // Runs after each status answer has been taken into the record.
+  std::function<void()> OnStatusTaken;
 
   // Noise filters of two live values. They live as long as the window and are
   // never reset, so a reconnection continues from the last values seen.
@@ -52,6 +58,10 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   framework::Timer* TiQueryCom = nullptr;
   framework::Timer* TiDelayWrite = nullptr;
   framework::Timer* TiPortScan = nullptr;
+  // The pause after a status answer before the identity or ratings request
+  // goes out, so that the status poll keeps its once-a-second place.
+  static constexpr int kBetweenPollsPauseMs = 100;
+  framework::Timer* TiBetweenPolls = nullptr;
 
   // ---- Port scan and query cycle
   void InitLink();
@@ -63,6 +73,7 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   void ReceiveLine(const std::string& line);
   void TiPortScanTimer();
   void TiQueryComTimer();
+  void TiBetweenPollsTimer();
 
   // ---- Answer parsers; each answers whether the line was accepted
   bool ParseIdentity(std::string line);
@@ -91,6 +102,8 @@ class TMegaDataForm : public TBaseDataForm, public UpsCommands {
   void LoseLink();
   void Found(std::int32_t link);
   void ProbeNextPort(std::int32_t port);
+  void SkipRefusedIdentity();
+  void DropBetweenPollsQuery();
 
   UpsTransport& transport_;
 };

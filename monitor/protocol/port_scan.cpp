@@ -27,6 +27,7 @@ void TMegaDataForm::InitLink() {
 
 void TMegaDataForm::SelectSerialPort(std::int32_t n) {
   TiQueryCom->SetEnabled(false);
+  DropBetweenPollsQuery();
   transport_.CloseLink();
   QueryStep = Query::Identity;
   if (n >= 1 && n <= 4) PortName = "COM" + std::to_string(n);
@@ -43,8 +44,14 @@ void TMegaDataForm::RestartScan() {
   QueryStep = Query::Identity;
   UpsConnected = 0;
   TiQueryCom->SetEnabled(false);
+  DropBetweenPollsQuery();
   TiPortScan->SetEnabled(true);
   FoundLink = kNoLink;
+}
+
+void TMegaDataForm::DropBetweenPollsQuery() {
+  TiBetweenPolls->SetEnabled(false);
+  BetweenPollsQueryOut = false;
 }
 
 void TMegaDataForm::ReceiveLine(const std::string& line) {
@@ -62,6 +69,7 @@ void TMegaDataForm::ReceiveLine(const std::string& line) {
     return;
   }
   if (LinkPhase != Phase::Polling) return;
+  BetweenPollsQueryOut = false;
   // Any answer moves the cycle on; a malformed one only leaves its fields.
   switch (QueryStep) {
     case Query::Identity:
@@ -91,7 +99,12 @@ void TMegaDataForm::ReceiveLine(const std::string& line) {
         LoseLink();
         return;
       }
-      break;
+      // The identity and ratings are asked for between two status polls, not
+      // in place of one: a mains failure must not wait a second poll.
+      if (QueryStep != Query::Status) TiBetweenPolls->SetEnabled(true);
+      MissedPolls = 0;
+      if (accepted && OnStatusTaken) OnStatusTaken();
+      return;
     }
   }
   MissedPolls = 0;
@@ -109,6 +122,7 @@ void TMegaDataForm::SendPoll(const char* request) {
 }
 
 void TMegaDataForm::LoseLink() {
+  DropBetweenPollsQuery();
   QueryStep = Query::Identity;
   UpsConnected = 0;
   TiQueryCom->SetEnabled(false);
@@ -209,6 +223,7 @@ void TMegaDataForm::TiPortScanTimer() {
     case 40:  // hand the link to the query cycle
       TiPortScan->SetEnabled(false);
       TiQueryCom->SetEnabled(true);
+      DropBetweenPollsQuery();
       MissedPolls = 0;
       LinkPhase = Phase::Polling;
       ScanState = 1;
@@ -221,13 +236,42 @@ void TMegaDataForm::TiPortScanTimer() {
   }
 }
 
-void TMegaDataForm::TiQueryComTimer() {
-  const std::int32_t missed = MissedPolls++;
-  if (missed >= 2) LoseLink();  // third tick without an answer
+void TMegaDataForm::SkipRefusedIdentity() {
   // A unit found by its status answer has refused "I" already; asking again
   // would only cost it the link.
   if (QueryStep == Query::Identity && IdentityRefused)
     QueryStep = StatusPollCount == 10 ? Query::Status : Query::Ratings;
+}
+
+void TMegaDataForm::TiBetweenPollsTimer() {
+  TiBetweenPolls->SetEnabled(false);
+  // Only while the query cycle runs: not during a command's write, a
+  // hand-over to the scan or after the link was lost.
+  if (LinkPhase != Phase::Polling || !TiQueryCom->Enabled() || BetweenPollsQueryOut) return;
+  SkipRefusedIdentity();
+  switch (QueryStep) {
+    case Query::Identity:
+      SendPoll("I\r");
+      break;
+    case Query::Ratings:
+      SendPoll("F\r");
+      break;
+    case Query::Status:
+      return;
+  }
+  BetweenPollsQueryOut = true;
+}
+
+void TMegaDataForm::TiQueryComTimer() {
+  const std::int32_t missed = MissedPolls++;
+  if (missed >= 2) LoseLink();  // third tick without an answer
+  // A request sent between the polls and still unanswered is this tick's
+  // request: asking again would put two answers on the line for one step.
+  if (BetweenPollsQueryOut) {
+    BetweenPollsQueryOut = false;
+    return;
+  }
+  SkipRefusedIdentity();
   switch (QueryStep) {
     case Query::Identity:
       SendPoll("I\r");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "monitor/display/battery_capacity.h"
@@ -291,4 +292,55 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   EXPECT_EQ(messages.messages.size(), shown);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
   EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 1"), 1);
+}
+
+// The refresh tick follows the status answers: once it has found an answer's
+// place in the second each answer is followed at once by a tick, also when the
+// unit answers later or sooner than before; ticks never crowd and stay two a
+// second.
+TEST_F(StatusRefresh, TheRefreshTickFollowsTheStatusAnswers) {
+  Connect();
+  Settle(3);
+  struct Event {
+    std::int64_t at;
+    bool tick;  // else a status answer
+  };
+  std::vector<Event> events;
+  MainForm->TiGuage->SetOnTimer([&] {
+    events.push_back({platform_.scheduler.NowMs(), true});
+    MainForm->TiGuageTimer();
+  });
+  auto& taken = MegaDataForm->OnStatusTaken;
+  taken = [&, next = taken] {
+    events.push_back({platform_.scheduler.NowMs(), false});
+    next();
+  };
+  const std::int64_t start = platform_.scheduler.NowMs();
+  std::vector<std::int64_t> changes;  // when the unit's answer time changed
+  for (int delay : {50, 380, 120, 50}) {
+    changes.push_back(platform_.scheduler.NowMs());
+    Ups().SetAnswerDelay(delay);
+    Advance(15000);
+  }
+  std::vector<std::int64_t> ticks;
+  int answers = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].tick) {
+      ticks.push_back(events[i].at);
+      continue;
+    }
+    ++answers;
+    auto seen = std::find_if(events.begin() + i, events.end(), [](const Event& e) { return e.tick; });
+    if (seen == events.end()) continue;
+    const std::int64_t answer = events[i].at;
+    const bool settling = std::any_of(changes.begin(), changes.end(),
+                                      [&](std::int64_t at) { return answer >= at && answer < at + 2500; });
+    EXPECT_LE(seen->at - answer, settling ? StatusRefreshCycle::kShortestTickGapMs : 0) << "answer at " << answer;
+  }
+  EXPECT_GE(answers, 55);
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    EXPECT_GE(ticks[i] - ticks[i - 1], StatusRefreshCycle::kShortestTickGapMs) << "tick at " << ticks[i];
+  const auto seconds = (platform_.scheduler.NowMs() - start) / 1000;
+  EXPECT_GE(static_cast<std::int64_t>(ticks.size()), 2 * seconds - 1);
+  EXPECT_LE(static_cast<std::int64_t>(ticks.size()), 2 * seconds + static_cast<std::int64_t>(changes.size()));
 }

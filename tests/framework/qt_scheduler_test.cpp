@@ -75,3 +75,25 @@ TEST(QtScheduler, AnotherThreadHandsOverAndWaitsUntilTheEventLoopRanIt) {
   EXPECT_EQ(ranOn, ui);
   EXPECT_TRUE(returnedAfterRun);
 }
+
+// A timer given a first tick of its own comes back to its interval after it:
+// a 5-second timer whose next tick was brought forward ticks once, and then
+// not again while a 50 ms timer ticks three times.
+TEST(QtScheduler, AMovedTickIsFollowedByTheTimersOwnInterval) {
+  framework::QtScheduler scheduler;
+  QEventLoop loop;
+  std::vector<std::string> ticks;
+  Timer slow("slow", 5000, true, &scheduler), fast("fast", 50, false, &scheduler);
+  slow.SetOnTimer([&] {
+    ticks.push_back("slow");
+    fast.SetEnabled(true);
+  });
+  fast.SetOnTimer([&] {
+    ticks.push_back("fast");
+    if (ticks.size() == 4) loop.quit();
+  });
+  slow.NextTickIn(5);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(ticks, (std::vector<std::string>{"slow", "fast", "fast", "fast"}));
+}

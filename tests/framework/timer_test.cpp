@@ -53,6 +53,31 @@ TEST(Timer, EnablingAgainKeepsThePhaseButANewIntervalRestartsIt) {
   EXPECT_EQ(log.ticks.back().second, 7500);
 }
 
+TEST(Timer, ANewPhaseMovesOnlyTheNextTickAndIsReported) {
+  TestPlatform p;
+  TimerLog log{p};
+  Timer t("t", 500, false);
+  t.SetOnTimer(log.record("t"));
+  t.NextTickIn(10);  // not running: nothing to move
+  p.Advance(100);
+  EXPECT_TRUE(log.ticks.empty());
+
+  t.SetEnabled(true);  // from 100: 600, 1100
+  EXPECT_EQ(t.NextTickMs(), 600);
+  p.Advance(1200);  // to 1300
+  EXPECT_EQ(t.LastTickMs(), 1100);
+  EXPECT_EQ(t.NextTickMs(), 1600);
+  t.NextTickIn(30);  // sooner: 1330, then every 500 ms from there
+  EXPECT_EQ(t.NextTickMs(), 1330);
+  p.Advance(1100);  // to 2400
+  t.NextTickIn(480);  // later: 2880 instead of 2830
+  p.Advance(1000);    // to 3400
+  std::vector<std::int64_t> at;
+  for (auto& [name, ms] : log.ticks) at.push_back(ms);
+  EXPECT_EQ(at, (std::vector<std::int64_t>{600, 1100, 1330, 1830, 2330, 2880, 3380}));
+  EXPECT_EQ(t.NextTickMs(), 3880);
+}
+
 TEST(Timer, TicksDoNotPileUpWhileTheThreadIsBlocked) {
   TestPlatform p;
   TimerLog log{p};

@@ -44,10 +44,63 @@ TEST_F(ScanTest, FromStartAUpsOnCom1IsFoundAndPolledInTheIdentityRatingsStatusRh
   auto queries = link.Queries();
   queries.resize(expected.size());
   EXPECT_EQ(queries, expected);
+  // I, F and the first Q1 on the first three ticks; from then on the status
+  // polls keep their second, and the identity and ratings go out between two
+  // of them, a short pause after the status answer (300 ms here).
   const auto sent = link.CallsOf("SendQuery");
-  for (std::size_t i = 2; i < expected.size(); ++i) EXPECT_EQ(sent[i].atMs - sent[i - 1].atMs, 1000) << i;
+  EXPECT_EQ(sent[2].atMs - sent[1].atMs, 1000);
+  EXPECT_EQ(sent[3].atMs - sent[2].atMs, 1000);
+  for (std::size_t i = 4; i < expected.size(); ++i) {
+    const bool status = expected[i] == "Q1\r";
+    const std::int64_t lastStatus = sent[expected[i - 1] == "Q1\r" ? i - 1 : i - 2].atMs;
+    EXPECT_EQ(sent[i].atMs - lastStatus, status ? 1000 : 300 + TMegaDataForm::kBetweenPollsPauseMs) << i;
+  }
   EXPECT_EQ(link.CallsOf("ConnectUsb").size(), 1u);
 }
+
+// The identity or ratings request sent between two polls stands for the next
+// tick's request until it is answered: a late answer puts no second request
+// on the line, and a unit that never answers is lost at the same tick as when
+// the request took the poll's place.
+struct BetweenPollsRow {
+  const char* name;
+  const char* request;  // the one answered late or never
+  int answerAfterMs;    // -1: never
+  std::int64_t from, until;
+  std::vector<std::string> queries;  // sent from `from` to `until`
+  bool connected;                    // at `until`
+};
+
+void PrintTo(const BetweenPollsRow& row, std::ostream* out) { *out << row.name; }
+
+class BetweenPollsTest : public ProtocolTest, public ::testing::WithParamInterface<BetweenPollsRow> {};
+
+TEST_P(BetweenPollsTest, TheRequestStandsForTheNextPoll) {
+  const auto& row = GetParam();
+  link.responder = [&](const std::string& request) -> std::optional<std::string> {
+    if (link.linkKind != LinkKind::Serial || link.portName != "COM1") return std::nullopt;
+    if (Now() > 10000 && request == row.request) {
+      if (row.answerAfterMs >= 0) link.DeliverLater(*AnswerTo(request), row.answerAfterMs);
+      return std::nullopt;
+    }
+    return AnswerTo(request);
+  };
+  Start();
+  AdvanceTo(row.until);
+  auto queries = QueriesFrom(row.from);
+  EXPECT_EQ(queries, row.queries);
+  EXPECT_EQ(form->UpsConnected, row.connected ? 1 : 0);
+}
+
+// Polls from 8 s: the tenth status answer (17.3 s) is followed by "I", the
+// twentieth (27.3 s) by "F".
+INSTANTIATE_TEST_SUITE_P(
+    Units, BetweenPollsTest,
+    ::testing::Values(BetweenPollsRow{"IdentityAnsweredAfterTheNextTick", "I\r", 1200, 17000, 21500,
+                                      {"Q1\r", "I\r", "Q1\r", "Q1\r", "Q1\r"}, true},
+                      BetweenPollsRow{"RatingsNeverAnswered", "F\r", -1, 27000, 30000,
+                                      {"Q1\r", "F\r", "F\r", "I\r"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Each serial port gets "I" and then "Q1", for units that ignore "I".
 TEST_F(ScanTest, NothingAttachedProbesEveryLinkWithIdentityThenStatusInATwelveSecondPass) {

@@ -26,7 +26,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& part) {
                      [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
-const std::vector<std::string>& SentLog() { return TransForm->Memo1->Lines(); }
+// Every line the transport window's log of what was sent has shown: the log
+// clears itself at 100 lines, which may fall between a line and the look at it.
+std::vector<std::string> sentLines;
+const std::vector<std::string>& SentLog() { return sentLines; }
 
 }  // namespace
 
@@ -35,6 +38,12 @@ class Shutdown : public DisplayFixture {
   // Connected to a UPS on mains, with automatic shutdown on and the times of
   // the delivered settings pages (2 minutes, 1 minute for a low battery).
   void SetUp() override {
+    auto& changed = TransForm->Memo1->OnChange;
+    changed = [next = changed] {
+      const auto& lines = TransForm->Memo1->Lines();
+      if (!lines.empty()) sentLines.push_back(lines.back());
+      if (next) next();
+    };
     auto& s = MainForm->Settings;
     s.SaveAuto = true;
     s.ShutdownUPS = true;
