@@ -12,8 +12,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "framework/application.h"
 #include "framework/guard.h"
@@ -110,7 +114,10 @@ CoverWatch& Covers() {
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(Form* form) : form_(form) { setAttribute(Qt::WA_QuitOnClose, false); }
-  ~FormWidget() override { CoverWatch::Unwatch(this); }
+  ~FormWidget() override {
+    CoverWatch::Unwatch(this);
+    if (direct_.gc && qGuiApp) xcb_free_gc(direct_.connection, direct_.gc);
+  }
 
   bool OnScreen() const {
     const QWindow* w = windowHandle();
@@ -139,13 +146,25 @@ class FormWidget : public QWidget {
   void ClearSurface() {
     for (auto& [pos, spot] : spots_) delete spot;
     spots_.clear();
+    for (auto& [pos, size] : direct_.painted) update(QRect(QPoint(pos.first, pos.second), size));
+    direct_.painted.clear();
   }
   void ClearSurfaceAt(int x, int y) {
+    // Painted past the window: the window paints that area again.
+    if (auto painted = direct_.painted.find({x, y}); painted != direct_.painted.end()) {
+      update(QRect(QPoint(x, y), painted->second));
+      direct_.painted.erase(painted);
+    }
     auto it = spots_.find({x, y});
     if (it == spots_.end()) return;
     delete it->second;
     spots_.erase(it);
   }
+  void PaintOnScreen(int x, int y, const QImage* image) {
+    lastPaintDirect_ = !spots_.count({x, y}) && PaintDirect(x, y, *image);
+    if (!lastPaintDirect_) PutOnSurface(x, y, image);
+  }
+  bool LastPaintDirect() const { return lastPaintDirect_; }
   void SetColor(Color c) {
     color_ = ToQColor(c);
     hasColor_ = true;
@@ -212,6 +231,93 @@ class FormWidget : public QWidget {
       if (watchers_.count(id)) fn(now);
   }
 
+  // Straight to the X server: the window's visual must store a pixel as
+  // 32 bits, red, green and blue in the low three bytes, least significant
+  // byte first; the GC is made once per window.
+  struct Direct {
+    bool failed = false;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
+    std::uint8_t depth = 0;
+    std::vector<std::uint32_t> pixels;
+    std::map<std::pair<int, int>, QSize> painted;
+  };
+
+  bool SetUpDirect() {
+    Direct& d = direct_;
+    if (d.failed) return false;
+    const WId id = internalWinId();
+    if (d.gc && d.window == id) return true;
+    d.failed = true;  // until proven otherwise
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !id) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    const auto window = static_cast<xcb_window_t>(id);
+    xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const xcb_visualid_t visual = attrs ? attrs->visual : 0;
+    const std::uint8_t depth = geometry ? geometry->depth : 0;
+    free(attrs);
+    free(geometry);
+    bool trueColor = false;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem && !trueColor; xcb_screen_next(&screens))
+      for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem && !trueColor;
+           xcb_depth_next(&depths))
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+          const xcb_visualtype_t* v = visuals.data;
+          if (v->visual_id != visual) continue;
+          trueColor = v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+                      v->blue_mask == 0xFF;
+          break;
+        }
+    bool format32 = false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
+      if (formats.data->depth == depth) format32 = formats.data->bits_per_pixel == 32 && formats.data->scanline_pad == 32;
+    if (!trueColor || !format32) return false;
+    if (d.gc) xcb_free_gc(d.connection, d.gc);
+    d.connection = c;
+    d.window = window;
+    d.depth = depth;
+    d.gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, d.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    d.failed = false;
+    return true;
+  }
+
+  bool PaintDirect(int x, int y, const QImage& image) {
+    const bool known = image.format() == QImage::Format_BGR888 || image.format() == QImage::Format_RGB32;
+    if (!known || devicePixelRatio() != 1 || !SetUpDirect()) return false;
+    Direct& d = direct_;
+    const int w = image.width(), h = image.height();
+    const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+    if (bytes + 64 > static_cast<std::size_t>(xcb_get_maximum_request_length(d.connection)) * 4) return false;
+    // Nothing to see: the window is not on the screen now.
+    if (!OnScreen()) return true;
+    d.pixels.resize(static_cast<std::size_t>(w) * h);
+    std::uint32_t* out = d.pixels.data();
+    for (int row = 0; row < h; ++row) {
+      const uchar* in = image.constScanLine(row);
+      if (image.format() == QImage::Format_RGB32) {
+        std::memcpy(out, in, static_cast<std::size_t>(w) * 4);
+        out += w;
+        continue;
+      }
+      for (int col = 0; col < w; ++col, in += 3) *out++ = in[0] | in[1] << 8 | in[2] << 16;
+    }
+    xcb_put_image(d.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d.window, d.gc, w, h, x, y, 0, d.depth,
+                  static_cast<std::uint32_t>(bytes), reinterpret_cast<const std::uint8_t*>(d.pixels.data()));
+    xcb_flush(d.connection);
+    d.painted[{x, y}] = image.size();
+    return true;
+  }
+
+  Direct direct_;
+  bool lastPaintDirect_ = false;
   std::map<std::pair<int, int>, SurfaceSpot*> spots_;
   std::map<int, std::function<void(bool)>> watchers_;
   int lastWatchId_ = 0;
@@ -383,6 +489,11 @@ void Form::SetKeyPreview(bool preview) {
 void Form::DrawOnSurface(int x, int y, const Picture* picture) {
   impl_->widget->PutOnSurface(x, y, &picture->impl().image);
 }
+
+void Form::PaintOnScreen(int x, int y, const Picture* picture) {
+  impl_->widget->PaintOnScreen(x, y, &picture->impl().image);
+}
+bool Form::PaintedOnScreen() const { return impl_->widget->LastPaintDirect(); }
 
 void Form::ClearSurface() { impl_->widget->ClearSurface(); }
 void Form::ClearSurfaceAt(int x, int y) { impl_->widget->ClearSurfaceAt(x, y); }

@@ -75,6 +75,16 @@ class Form : public Container {
   // Lets the window show what lies beneath the picture painted at one spot,
   // as a control shown over it would.
   void ClearSurfaceAt(int x, int y);
+  // Paints a picture onto the window as the screen shows it, past the
+  // window's own painting: the cheapest way to change a small spot many
+  // times a second (one small image request to the window system, no repaint
+  // of the window). Nothing is remembered: when the window repaints that area
+  // (uncovered, say) what lies beneath shows until the next paint. Where the
+  // window system cannot take the picture so (no X server, an unusual
+  // visual, a see-through picture), it is painted as DrawOnSurface does.
+  void PaintOnScreen(int x, int y, const Picture* picture);
+  // Whether the last PaintOnScreen went straight to the window system.
+  bool PaintedOnScreen() const;
 
   // Whether anything of the window can be seen: shown, not minimized and
   // exposed (a window the window system reports as wholly covered is not).

@@ -1,6 +1,7 @@
 #include "monitor/display/indicator_animation.h"
 
 #include <cstring>
+#include <utility>
 
 #include "framework/exception.h"
 
@@ -53,6 +54,9 @@ void StatusAnimation::TiLinkAnimTick() {
   constexpr int kFrameBytes = kFrameWidth * 3;
   const int offset = LinkLightPos * kStepBytes;
   for (int row = 0; row < kFrameHeight; ++row)
-    std::memcpy(LinkLightFrame.ScanLine(row), LinkLightStrip.ScanLine(row) + offset, kFrameBytes);
-  c_.window->DrawOnSurface(c_.Image5->Left(), c_.Image5->Top(), &LinkLightFrame);
+    std::memcpy(LinkLightFrame.ScanLine(row), std::as_const(LinkLightStrip).ScanLine(row) + offset, kFrameBytes);
+  // Straight to the screen, as the light has always been painted: twenty
+  // repaints of the window a second would cost more than the rest of the
+  // program together.
+  c_.window->PaintOnScreen(c_.Image5->Left(), c_.Image5->Top(), &LinkLightFrame);
 }

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "framework/form.h"
+#include "framework/picture.h"
+#include "framework/types.h"
 #include "tests/support/process.h"
 
 using testing_support::WaitUntil;
@@ -73,3 +76,61 @@ TEST(FormOnScreen, ShownIsOnScreenButHiddenMinimizedOrWhollyCoveredIsNot) {
   form.Hide();
   EXPECT_TRUE(OnScreenSettles(form, false)) << "hidden";
 }
+
+namespace {
+
+// The colour of one pixel of a window as the X server holds it, 0xRRGGBB.
+std::uint32_t ServerPixel(unsigned long window, int x, int y) {
+  Display* d = XOpenDisplay(nullptr);
+  XImage* im = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  const std::uint32_t pixel = im ? XGetPixel(im, 0, 0) & 0xFFFFFF : 0xFFFFFFFF;
+  if (im) XDestroyImage(im);
+  XCloseDisplay(d);
+  return pixel;
+}
+
+}  // namespace
+
+// How the link light is painted: straight to the X server, the pixels there
+// at once and no repaint of the window; clearing the spot lets the window
+// paint what lies beneath it again.
+TEST(FormOnScreen, APicturePaintedOnScreenReachesTheServerAndClearsAway) {
+  framework::Form form("Form1");
+  form.SetBorderless(true);
+  form.SetPosition(100, 100);
+  form.SetClientSize(200, 120);
+  const framework::Color background = framework::Rgb(0x20, 0x40, 0x60);
+  form.SetColor(background);
+  form.Show();
+  ASSERT_TRUE(OnScreenSettles(form, true));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return ServerPixel(form.NativeId(), 35, 41) == background;
+      },
+      3000));
+
+  auto picture = framework::Picture::NewBitmap(10, 4);
+  for (int y = 0; y < 4; ++y) {
+    std::uint8_t* row = picture.ScanLine(y);
+    for (int x = 0; x < 10; ++x) {  // blue, green, red
+      row[3 * x] = static_cast<std::uint8_t>(20 * x);
+      row[3 * x + 1] = static_cast<std::uint8_t>(50 * y);
+      row[3 * x + 2] = 200;
+    }
+  }
+  form.PaintOnScreen(30, 40, &picture);
+  EXPECT_TRUE(form.PaintedOnScreen());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(ServerPixel(form.NativeId(), 30 + x, 40 + y), picture.Pixel(x, y)) << x << "," << y;
+
+  form.ClearSurfaceAt(30, 40);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return ServerPixel(form.NativeId(), 35, 41) == background;
+      },
+      3000));
+}
+
