@@ -1,6 +1,15 @@
 #include "framework/controls.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +22,9 @@
 #include "framework/form.h"
 #include "framework/guard.h"
 #include "framework/qt_private.h"
+
+// After the toolkit's headers: Xlib-style names must not meet them first.
+#include <xcb/xcb.h>
 
 namespace framework {
 
@@ -366,6 +378,65 @@ void Edit::SetFont(const Font& font) {
 
 void Edit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
 void Edit::CutToClipboard() { static_cast<QLineEdit*>(Widget())->cut(); }
+
+namespace {
+
+// Sees the requests for the clipboard's contents (not those for the list of
+// forms it comes in) go by; the toolkit answers them.
+class ClipboardRequests : public QAbstractNativeEventFilter {
+ public:
+  ClipboardRequests(xcb_atom_t clipboard, std::initializer_list<xcb_atom_t> formsOnly)
+      : clipboard_(clipboard), formsOnly_(formsOnly) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST) return false;
+    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+    if (request->selection == clipboard_ &&
+        std::find(formsOnly_.begin(), formsOnly_.end(), request->target) == formsOnly_.end() && onTaken)
+      onTaken();
+    return false;
+  }
+  std::function<void()> onTaken;
+
+ private:
+  xcb_atom_t clipboard_;
+  std::vector<xcb_atom_t> formsOnly_;
+};
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+}  // namespace
+
+bool Edit::ServeClipboard(int timeoutMs) {
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  ClipboardRequests requests(Atom(c, "CLIPBOARD"), {Atom(c, "TARGETS"), Atom(c, "TIMESTAMP"), Atom(c, "MULTIPLE")});
+  QEventLoop loop;
+  bool taken = false;
+  // Quit once the toolkit has answered the request, which it does right after the filter saw it.
+  requests.onTaken = [&] {
+    taken = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  };
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QCoreApplication::instance()->installNativeEventFilter(&requests);
+  timeout.start(timeoutMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::instance()->removeNativeEventFilter(&requests);
+  xcb_flush(c);
+  return taken;
+}
 void Edit::SetFocus() {
   Widget()->setFocus();
   static_cast<EditWidget*>(Widget())->entered = true;

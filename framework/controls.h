@@ -98,6 +98,11 @@ class Edit : public Control {
   void SelectAll();
   // Moves the selected text to the clipboard.
   void CutToClipboard();
+  // On X11 a program pastes by asking the clipboard's owner for the text,
+  // and this program answers only while its event loop runs. Runs it (no
+  // user input) until a program has taken the text, for at most timeoutMs;
+  // true when one did. False at once where there is no X11.
+  static bool ServeClipboard(int timeoutMs);
   void SetFocus();
   bool Focused() const;
 

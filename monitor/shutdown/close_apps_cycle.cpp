@@ -31,6 +31,17 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Every file name in the folder, lower case, without its extension.
+std::set<std::string> Stems(const std::string& folder) {
+  std::set<std::string> stems;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = Lower(it->path().filename().string());
+    stems.insert(file.substr(0, file.find('.')));
+  }
+  return stems;
+}
+
 std::string Shown(const std::string& path) {
   std::error_code ec;
   auto abs = fs::absolute(path, ec);
@@ -85,6 +96,7 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
       break;
 
     case 2: {
+      ConfirmLastSave();
       const platform::WindowId front = windows_.ForegroundWindow();
       const std::uint32_t owner = front ? windows_.WindowOwner(front) : 0;
       TargetThreadId = owner;
@@ -111,16 +123,16 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
     }
 
     case 3: {
-      platform::WindowId w = windows_.ForegroundWindow();
-      const std::uint32_t owner = w ? windows_.WindowOwner(w) : 0;
-      // The title of the application, not of its question: climb to the top.
-      for (int depth = 0; w && depth < 64; ++depth) {
-        const platform::WindowId up = windows_.OwnerOrParent(w);
-        if (!up) break;
-        w = up;
-      }
-      AppTitle = w ? windows_.WindowTitle(w) : std::string();
+      const platform::WindowId front = windows_.ForegroundWindow();
+      const std::uint32_t owner = front ? windows_.WindowOwner(front) : 0;
+      // The title of the application, not of its question.
+      AppTitle = TopTitle(front);
       if (owner == TargetThreadId) {
+        // Read before the answer, which may take the question away at once.
+        QuestionWindow = front;
+        QuestionTitle = windows_.WindowTitle(front);
+        Questions = 1;
+        Waits = 0;
         Step("\"" + AppTitle + "\" asks: Enter");
         Send({{Key::Return, true}, {Key::Return, false}});
         CloseAppsState = 4;
@@ -138,6 +150,37 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
         CloseAppsState = 0;
         break;
       }
+      // An editor with several changed documents asks once for each: the
+      // answer took the question away and the same question, for the next
+      // document, came in its place. A person answers it the same way; a
+      // save dialog, which carries a title of its own, gets the name.
+      if (front != QuestionWindow && !QuestionTitle.empty() && windows_.WindowTitle(front) == QuestionTitle &&
+          Questions < kQuestionsPerClosing) {
+        AppTitle = TopTitle(front);
+        Step("\"" + AppTitle + "\" asks again: Enter");
+        Send({{Key::Return, true}, {Key::Return, false}});
+        QuestionWindow = front;
+        ++Questions;
+        Waits = 0;
+        break;
+      }
+      // The answer takes a moment: while the question just answered, or the
+      // application's own window, is in front, its save dialog has not come
+      // yet. The name is never pasted into the application's own window,
+      // where it would land in the document.
+      if (!trial_.SendNothing) {
+        const bool dialog = windows_.OwnerOrParent(front) != 0;
+        if ((front == QuestionWindow || !dialog) && Waits < kWaitsForSaveDialog) {
+          ++Waits;
+          Step("waiting for the save dialog of \"" + TopTitle(front) + "\"");
+          break;
+        }
+        if (!dialog) {
+          Step("no save dialog came from \"" + windows_.WindowTitle(front) + "\"; it is asked again later");
+          CloseAppsState = 0;
+          break;
+        }
+      }
       const std::string name = NextSaveName(savesFolder);
       Step("save as " + name + ": Ctrl+V, Alt+S");
       if (!trial_.SendNothing) {
@@ -146,10 +189,16 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
         c_.Edit1->CutToClipboard();
       }
       Send({{Key::Control, true}, {Key::V, true}, {Key::V, false}, {Key::Control, false}});
+      // The dialog asks the monitor for the pasted name and gets it only
+      // while the monitor's event loop runs; an Alt+S that overtook the
+      // name would press a Save button still greyed out for an empty name.
+      if (!trial_.SendNothing && !framework::Edit::ServeClipboard(kClipboardPatienceMs))
+        Step("the name was not taken from the clipboard within " + std::to_string(kClipboardPatienceMs) + " ms");
       Send({{Key::Alt, true}, {Key::S, true}, {Key::S, false}, {Key::Alt, false}});
       if (!trial_.SendNothing) {
         AppList.push_back(AppTitle);
         SavedFileNames.push_back(name);
+        Unconfirmed = name;
         WriteLists();
       }
       CloseAppsState = 5;
@@ -204,10 +253,38 @@ void CloseAppsCycle::CloseFrontApplication(platform::WindowId front, std::uint32
 
 void CloseAppsCycle::Finish(const std::string& why) {
   Finished = true;
+  ConfirmLastSave();
   Step(why + "; shutting down");
   c_.TiCloseApps->SetEnabled(false);
   c_.TiCloseKeyStroke->SetEnabled(true);
   calls_.FinishShutdown();
+}
+
+void CloseAppsCycle::ConfirmLastSave() {
+  if (Unconfirmed.empty()) return;
+  const std::string name = std::exchange(Unconfirmed, std::string());
+  const fs::path path(name);
+  if (Stems(path.parent_path().string()).count(Lower(path.filename().string()))) return;
+  // The keys went to something else than a save dialog (a question the
+  // application asked instead, a dialog that would not take the name): the
+  // list at the next start must not point to a document that is not there.
+  for (std::size_t i = SavedFileNames.size(); i-- > 0;) {
+    if (SavedFileNames[i] != name) continue;
+    SavedFileNames.erase(SavedFileNames.begin() + static_cast<std::ptrdiff_t>(i));
+    AppList.erase(AppList.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  calls_.Log("Closing apps: nothing was saved as " + name + "; taken off the list");
+  WriteLists();
+}
+
+std::string CloseAppsCycle::TopTitle(platform::WindowId w) {
+  for (int depth = 0; w && depth < 64; ++depth) {
+    const platform::WindowId up = windows_.OwnerOrParent(w);
+    if (!up) break;
+    w = up;
+  }
+  return w ? windows_.WindowTitle(w) : std::string();
 }
 
 void CloseAppsCycle::KeyStrokeTick() {
@@ -225,12 +302,7 @@ std::string CloseAppsCycle::NextSaveName(const std::string& savesFolder) {
   // Every name in the folder counts, whatever the extension the application
   // added and its case: a save under a name already there would replace an
   // earlier document.
-  std::set<std::string> taken;
-  std::error_code ec;
-  for (fs::directory_iterator it(savesFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = Lower(it->path().filename().string());
-    taken.insert(file.substr(0, file.find('.')));
-  }
+  const std::set<std::string> taken = Stems(savesFolder);
   SaveNumber = 1;
   for (;;) {
     char number[16];

@@ -56,6 +56,13 @@ class CloseAppsCycle {
   static constexpr double kBudgetFloorSeconds = 60;
   // Rounds (closing attempts) an application is given before it is left alone.
   static constexpr int kRoundsPerApplication = 2;
+  // Questions one after the other that one closing answers (an editor with
+  // several changed documents asks for each).
+  static constexpr int kQuestionsPerClosing = 20;
+  // Ticks the save dialog is waited for after a question was answered.
+  static constexpr int kWaitsForSaveDialog = 2;
+  // How long the save dialog is given to take the name from the clipboard.
+  static constexpr int kClipboardPatienceMs = 1500;
 
   CloseAppsCycle(const Controls& controls, platform::WindowSystem& windows, platform::Clock& clock,
                  platform::FileSystem& files, const SettingsGroup& settings, Calls calls, CloseAppsTrial trial = {});
@@ -90,6 +97,15 @@ class CloseAppsCycle {
   bool Finished = false;
   bool ListsUnwritable = false;
 
+  // The question answered with Enter, to tell the next document's question
+  // (a new window with the same title) from the save dialog the answer opened.
+  platform::WindowId QuestionWindow = 0;
+  std::string QuestionTitle;
+  int Questions = 0;
+  int Waits = 0;
+  // The name listed last, until a file under it is seen in the folder.
+  std::string Unconfirmed;
+
  private:
   using KeyEvent = std::pair<platform::Key, bool>;
   // Sends the events one after the other; a key that did not go is logged.
@@ -102,6 +118,10 @@ class CloseAppsCycle {
   void PressAltTab();
   void CloseFrontApplication(platform::WindowId front, std::uint32_t owner);
   void Finish(const std::string& why);
+  // Takes the last listed name off the lists when nothing was saved under it.
+  void ConfirmLastSave();
+  // The title of the top-level window the window belongs to.
+  std::string TopTitle(platform::WindowId window);
 
   Controls c_;
   platform::WindowSystem& windows_;

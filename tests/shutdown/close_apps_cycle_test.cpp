@@ -28,6 +28,12 @@ enum class Kind {
   Named,    // asks to save; Enter saves in place and it closes
   Unnamed,  // asks to save; Enter opens Save As; Alt+S saves (Alt+Y replaces)
   Stuck,    // takes no notice
+  // A named and an unnamed document in one window: asks for each in turn, a
+  // new question each time; Enter in its Save As saves under its own default
+  // name in its own folder.
+  TwoDocuments,
+  DeafSaveAs,  // like Unnamed, but its Save As takes no Alt+S
+  SlowSaveAs,  // like Unnamed, but its Save As comes only when the test says so
 };
 
 struct App {
@@ -39,6 +45,8 @@ struct App {
   enum { None, Question, SaveAs, Replace } asking = None;
   std::string field;  // the Save As dialog's file name
   bool savedInPlace = false;
+  bool namedLeft = true;  // TwoDocuments: the named document is still to be asked for
+  bool saveAsDue = false;  // SlowSaveAs: the question has gone, the Save As not come yet
 };
 
 // The desktop: windows in most-recently-used order (front first), Alt+Tab
@@ -67,6 +75,15 @@ class Desktop {
   // Alt+Tabs the window manager lets pass without switching.
   int lostAltTabs = 0;
 
+  // The Save As a SlowSaveAs application owes comes to the front.
+  void ShowDueSaveAs(std::uint32_t pid) {
+    for (auto& a : apps_)
+      if (a.pid == pid && a.saveAsDue) {
+        a.saveAsDue = false;
+        Ask(a, App::SaveAs, "Save As");
+      }
+  }
+
   bool Running(std::uint32_t pid) const {
     return std::any_of(apps_.begin(), apps_.end(), [&](const App& a) { return a.pid == pid; });
   }
@@ -84,11 +101,14 @@ class Desktop {
       if (ws_.foreground == a.main || (a.dialog && ws_.foreground == a.dialog)) return &a;
     return nullptr;
   }
+  // Each question and dialog is a window of its own, as toolkits make them.
   void Ask(App& a, int kind, const std::string& title) {
-    if (!a.dialog) {
-      a.dialog = next_++;
-      mru_.insert(mru_.begin(), a.dialog);
+    if (a.dialog) {
+      mru_.erase(std::remove(mru_.begin(), mru_.end(), a.dialog), mru_.end());
+      ws_.windows.erase(a.dialog);
     }
+    a.dialog = next_++;
+    mru_.insert(mru_.begin(), a.dialog);
     ws_.windows[a.dialog] = {a.pid, title, a.main};
     a.asking = static_cast<decltype(a.asking)>(kind);
     Raise(a.dialog);
@@ -142,12 +162,27 @@ class Desktop {
       if (a->kind == Kind::Named) {
         a->savedInPlace = true;
         Close(*a);
+      } else if (a->kind == Kind::SlowSaveAs) {
+        // The question goes, and for now the main window is in front.
+        mru_.erase(std::remove(mru_.begin(), mru_.end(), a->dialog), mru_.end());
+        ws_.windows.erase(a->dialog);
+        a->dialog = 0;
+        a->asking = App::None;
+        a->saveAsDue = true;
+        Sync();
+      } else if (a->kind == Kind::TwoDocuments && a->namedLeft) {
+        a->savedInPlace = true;
+        a->namedLeft = false;
+        Ask(*a, App::Question, "Save changes?");
       } else {
         Ask(*a, App::SaveAs, "Save As");
       }
+    } else if (k == Key::Return && a->asking == App::SaveAs && a->kind == Kind::TwoDocuments) {
+      a->field = (fs::path(saves_).parent_path().parent_path() / "Untitled").string();
+      Save(*a);
     } else if (k == Key::V && ctrl_ && a->asking == App::SaveAs) {
       a->field = QApplication::clipboard()->text().toStdString();
-    } else if (k == Key::S && alt_ && a->asking == App::SaveAs) {
+    } else if (k == Key::S && alt_ && a->asking == App::SaveAs && a->kind != Kind::DeafSaveAs) {
       std::string path = a->field + (fs::path(a->field).extension().empty() ? ".txt" : "");
       if (fs::exists(path))
         Ask(*a, App::Replace, "Replace?");
@@ -424,4 +459,53 @@ TEST_F(ClosingApps, AnAltTabThatDidNotSwitchIsPressedAgainWhileWaiting) {
   EXPECT_FALSE(desktop.Running(501));
   EXPECT_EQ(SavedFiles(), std::vector<std::string>{"_261212_01.txt"});
   EXPECT_EQ(finishedAtMs.size(), 1u);
+}
+
+TEST_F(ClosingApps, AnEditorAskingForEachOfItsDocumentsIsAnsweredEachTimeAndTheUnnamedOneGetsTheGeneratedName) {
+  Make({.LogSteps = true});
+  const App& editor = desktop.Open(501, "Notes", Kind::TwoDocuments);
+  Run(14000);  // 0, 1, 2, 3 (Enter: the named one), 4 (Enter: the unnamed one), 4 (the name), 5
+  EXPECT_FALSE(desktop.Running(501));
+  EXPECT_TRUE(editor.savedInPlace);
+  EXPECT_EQ(SavedFiles(), std::vector<std::string>{"_261212_01.txt"});
+  EXPECT_FALSE(fs::exists(dir.file("Untitled.txt")));  // not under the editor's own name, elsewhere
+  EXPECT_NE(std::find(log.begin(), log.end(), "Closing apps: \"Notes\" asks again: Enter"), log.end());
+  Run(20000);
+  EXPECT_EQ(finishedAtMs.size(), 1u);
+  EXPECT_EQ(ReadFile(dir.file("AppList.lst")), "Notes\r\n");
+  EXPECT_EQ(ReadFile(dir.file("SavedFileNames.lst")), Saves() + "_261212_01\r\n");
+}
+
+TEST_F(ClosingApps, ANameUnderWhichNothingWasSavedIsTakenOffTheList) {
+  desktop.Open(501, "Untitled - Notes", Kind::DeafSaveAs);
+  Run(12000);  // the name went to a dialog that did not take it; listed for now
+  EXPECT_EQ(ReadFile(dir.file("SavedFileNames.lst")), Saves() + "_261212_01\r\n");
+  Run(100000);
+  EXPECT_EQ(finishedAtMs.size(), 1u);
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_EQ(ReadFile(dir.file("AppList.lst")), "");
+  EXPECT_EQ(ReadFile(dir.file("SavedFileNames.lst")), "");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Closing apps: nothing was saved as " + Saves() + "_261212_01; taken off the list"),
+            log.end());
+}
+
+TEST_F(ClosingApps, TheSaveDialogIsWaitedForAndTheNameNeverGoesIntoTheApplicationsOwnWindow) {
+  desktop.Open(501, "Untitled - Notes", Kind::SlowSaveAs);
+  Run(12000);  // the question answered at 8 s; at 10 and 12 s only the main window is in front
+  EXPECT_EQ(platform.windows.KeysSince(0).find("Ctrl+"), std::string::npos);
+  desktop.ShowDueSaveAs(501);
+  Run(4000);
+  EXPECT_FALSE(desktop.Running(501));
+  EXPECT_EQ(SavedFiles(), std::vector<std::string>{"_261212_01.txt"});
+
+  // One whose dialog never comes is asked again in a later round, and at
+  // last left alone; nothing is pasted or listed.
+  desktop.Open(502, "Untitled - Sketch", Kind::SlowSaveAs);
+  const auto before = platform.windows.actions.size();
+  Run(120000);
+  EXPECT_EQ(finishedAtMs.size(), 1u);
+  EXPECT_EQ(platform.windows.KeysSince(before).find("Ctrl+"), std::string::npos);
+  EXPECT_EQ(cycle->LeftAlone, std::set<std::uint32_t>{502});
+  EXPECT_EQ(ReadFile(dir.file("SavedFileNames.lst")), Saves() + "_261212_01\r\n");
 }
