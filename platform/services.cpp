@@ -29,6 +29,7 @@ Power& power() { return Need(g_services.power, "power"); }
 Processes& processes() { return Need(g_services.processes, "processes"); }
 ShellOpen& shell() { return Need(g_services.shell, "shell"); }
 bool dryRun() { return g_services.dryRun; }
+bool powerDryRun() { return g_services.powerDryRun; }
 
 ScopedServices::ScopedServices(const Services& services) : previous_(g_services) { g_services = services; }
 ScopedServices::~ScopedServices() { g_services = previous_; }

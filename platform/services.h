@@ -31,6 +31,10 @@ struct Services {
   // Every action outside the monitor becomes a logged, visible no-op. (Power
   // and processes are then dry-run stand-ins already, whatever this says.)
   bool dryRun = false;
+  // Power-off and program starts are pretended (in every dry run, and alone
+  // in the trial of the closing inside a private X server): the steps of an
+  // unattended shutdown are then written out for whoever watches.
+  bool powerDryRun = false;
 };
 
 const Services& Current();
@@ -48,6 +52,7 @@ Power& power();
 Processes& processes();
 ShellOpen& shell();
 bool dryRun();
+bool powerDryRun();
 
 // Installs services for a scope and puts the earlier ones back after it.
 class ScopedServices {

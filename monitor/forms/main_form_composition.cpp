@@ -162,7 +162,7 @@ void TMainForm::CreateBehaviours() {
           .OwnWindow = [this] { return NativeId(); },
           .Log = [](const std::string& text) { TransForm->Log(text); },
       },
-      CloseAppsTrial{.LogSteps = platform::dryRun(), .SendNothing = platform::dryRun()});
+      CloseAppsTrial{.LogSteps = platform::powerDryRun(), .SendNothing = platform::dryRun()});
   Exit = std::make_unique<OrdinaryExit>(
       OrdinaryExit::Controls{.window = this, .TiCloseDelay = TiCloseDelay},
       OrdinaryExit::Calls{.ShowClosing = [](int seconds) { APCloseMsg->ShowClosing(seconds); }});
@@ -224,7 +224,11 @@ void TMainForm::CreateBehaviours() {
                 AboutForm->Hide();
               },
           // Followers on the network go down first; then the applications here are closed.
-          .BeginClosing = [this] { ForceFollowersDown(); },
+          .BeginClosing =
+              [this] {
+                TransForm->Log("Countdown at zero: shutting down");
+                ForceFollowersDown();
+              },
       },
       Settings, platform::clock());
   Shutdown =

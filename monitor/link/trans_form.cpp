@@ -1,6 +1,7 @@
 #include "monitor/link/trans_form.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -35,6 +36,12 @@ TTransForm::TTransForm() : framework::Form("TransForm") {
 }
 
 TTransForm::~TTransForm() { FormDestroy(); }
+
+void TTransForm::Log(const std::string& text) {
+  const std::string entry = LogEntry(text);
+  Memo1->Add(entry);
+  if (platform::powerDryRun()) std::fprintf(stderr, "Mainsguard log: %s\n", entry.c_str());
+}
 
 std::string TTransForm::LogEntry(const std::string& text) const {
   char hms[16];

@@ -43,7 +43,9 @@ class TTransForm : public framework::Form, public UpsTransport {
   bool UsbConnected() const override { return usbConnected_; }
 
   // A line of the monitor's own in the log of what was sent.
-  void Log(const std::string& text) { Memo1->Add(LogEntry(text)); }
+  // In a dry run it goes to standard error as well, for whoever watches the
+  // run from a terminal or a script.
+  void Log(const std::string& text);
 
   // The serial half.
   void WriteSerial(const std::string& text);

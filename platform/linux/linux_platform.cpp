@@ -65,6 +65,7 @@ Services LinuxPlatform::services() const {
   s.processes = pretend ? static_cast<Processes*>(&impl_->dryRunProcesses) : &impl_->processes;
   s.shell = &impl_->shell;
   s.dryRun = dryRun_;
+  s.powerDryRun = pretend;
   return s;
 }
 
