@@ -133,7 +133,7 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
         QuestionTitle = windows_.WindowTitle(front);
         Questions = 1;
         Waits = 0;
-        Step("\"" + AppTitle + "\" asks: Enter");
+        Step("\"" + AppTitle + "\" asks (\"" + QuestionTitle + "\"): Enter");
         Send({{Key::Return, true}, {Key::Return, false}});
         CloseAppsState = 4;
       } else {
@@ -182,7 +182,7 @@ void CloseAppsCycle::Tick(std::uint32_t ownThreadId, const std::string& savesFol
         }
       }
       const std::string name = NextSaveName(savesFolder);
-      Step("save as " + name + ": Ctrl+V, Alt+S");
+      Step("save as " + name + " in \"" + windows_.WindowTitle(front) + "\": Ctrl+V, Alt+S");
       if (!trial_.SendNothing) {
         c_.Edit1->SetText(name);
         c_.Edit1->SelectAll();

@@ -443,8 +443,8 @@ TEST_F(ClosingApps, ADryRunLogsEveryStepButPressesNothingAndListsNothing) {
       "Closing apps: Mainsguard to the front",
       "Closing apps: Alt+Tab",
       "Closing apps: closing \"Untitled - Notes\" (process 501): Esc x5, Alt+F4",
-      "Closing apps: \"Untitled - Notes\" asks: Enter",
-      "Closing apps: save as " + Saves() + "_261212_01: Ctrl+V, Alt+S",
+      "Closing apps: \"Untitled - Notes\" asks (\"Untitled - Notes\"): Enter",
+      "Closing apps: save as " + Saves() + "_261212_01 in \"Untitled - Notes\": Ctrl+V, Alt+S",
       "Closing apps: Alt+Y, Enter",
   };
   ASSERT_GE(log.size(), expected.size());
