@@ -6,6 +6,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -158,41 +160,159 @@ long PtyIndex(dev_t device) { return static_cast<long>((major(device) - 136) * 2
 // Another program holding the port open, the way fuser finds one: the
 // descriptors of every process the user may look at. The program holding a
 // pseudo-terminal's master is its far end (a simulator), not a rival.
+// This runs at every open of a present port, once per pass of the port scan
+// while nothing answers, and looks at every descriptor on the machine: each
+// is looked up inside its process's open fd folder rather than by its whole
+// path, and a process's fdinfo only for a pseudo-terminal's master.
 std::string OtherHolder(dev_t device, int ownFd, const SerialSystemFiles& files) {
-  DIR* proc = ::opendir(files.proc.c_str());
-  if (!proc) return {};
+  const int procFd = ::open(files.proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (procFd < 0) return {};
+  DIR* proc = ::fdopendir(procFd);
+  if (!proc) {
+    ::close(procFd);
+    return {};
+  }
   const long self = static_cast<long>(::getpid());
   std::string holder;
   while (dirent* entry = ::readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0') continue;
-    const std::string base = files.proc + "/" + entry->d_name;
-    DIR* fds = ::opendir((base + "/fd").c_str());
-    if (!fds) continue;  // not ours to see
+    const int fdsFd = ::openat(procFd, (std::string(entry->d_name) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdsFd < 0) continue;  // not ours to see
+    DIR* fds = ::fdopendir(fdsFd);
+    if (!fds) {
+      ::close(fdsFd);
+      continue;
+    }
     bool holds = false, farEnd = false;
     while (dirent* fdEntry = ::readdir(fds)) {
       const long fd = std::strtol(fdEntry->d_name, &end, 10);
       if (end == fdEntry->d_name || *end != '\0') continue;
       if (pid == self && fd == ownFd) continue;
       struct stat st {};
-      if (::stat((base + "/fd/" + fdEntry->d_name).c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+      if (::fstatat(fdsFd, fdEntry->d_name, &st, 0) != 0 || !S_ISCHR(st.st_mode)) continue;
       if (st.st_rdev == device) holds = true;
       else if (IsPtySlave(device) && major(st.st_rdev) == 5 && minor(st.st_rdev) == 2 &&
-               PtyMasterIndex(base + "/fdinfo/" + fdEntry->d_name) == PtyIndex(device))
+               PtyMasterIndex(files.proc + "/" + entry->d_name + "/fdinfo/" + fdEntry->d_name) == PtyIndex(device))
         farEnd = true;
     }
     ::closedir(fds);
     if (holds && !farEnd) {
-      std::string name = ReadSmall(base + "/comm", 256);
-      while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
-      holder = (name.empty() ? std::string("another program") : name) + " (process " + entry->d_name + ")";
+      std::string comm = ReadSmall(files.proc + "/" + entry->d_name + "/comm", 256);
+      while (!comm.empty() && (comm.back() == '\n' || comm.back() == ' ')) comm.pop_back();
+      holder = (comm.empty() ? std::string("another program") : comm) + " (process " + entry->d_name + ")";
       break;
     }
   }
   ::closedir(proc);
   return holder;
 }
+
+}  // namespace
+
+// Remembers which ports the search above last found held by nobody else, and
+// notices, through inotify, whenever anybody opens one of them afterwards.
+// While nothing answers, the port scan opens a present port once a pass, and
+// the search costs milliseconds on a busy machine; it is made again when the
+// port was opened by anyone but this driver since, when its file is a new one
+// (a new pseudo-terminal), and at least once a minute. inotify folds an open
+// into ours when it comes between the last look before our open and the open
+// itself, and it cannot see an open through another device file for the same
+// device; the minute bounds both.
+class HolderWatch {
+ public:
+  HolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~HolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HolderWatch(const HolderWatch&) = delete;
+  HolderWatch& operator=(const HolderWatch&) = delete;
+
+  // Just before our own open of a device: every open seen until now is
+  // someone else's.
+  void BeforeOpen() {
+    if (fd_ >= 0) Drain();
+  }
+  // Right after it, on fd: the watch of that file, -1 without one.
+  int Watch(int fd) {
+    if (fd_ < 0) return -1;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const int wd = ::inotify_add_watch(fd_, self, IN_OPEN);
+    if (wd < 0) return -1;
+    // A watch that was there already has seen our open, which is no news.
+    if (auto [it, added] = ports_.try_emplace(wd); !added) it->second.ownOpens = 1;
+    Drain();
+    // The event of our own open is queued before open() returns: a watch that
+    // has not shown it sees nothing, and is never trusted.
+    if (auto it = ports_.find(wd); it != ports_.end() && it->second.ownOpens != 0) it->second.blind = true;
+    return wd;
+  }
+  bool StillNobodyElse(int wd) {
+    auto it = ports_.find(wd);
+    if (it == ports_.end()) return false;
+    const Port& port = it->second;
+    return port.searched && !port.blind && !port.openedByOthers &&
+           std::chrono::steady_clock::now() - port.searchedAt < std::chrono::minutes(1);
+  }
+  // Before a search: what was seen so far is accounted for by it.
+  void Searching(int wd) {
+    Drain();
+    auto it = ports_.find(wd);
+    if (it == ports_.end() || it->second.blind) return;
+    it->second.openedByOthers = false;
+    it->second.searchedAt = std::chrono::steady_clock::now();
+  }
+  // After it: nobody else found, and nobody else opened it meanwhile.
+  void Searched(int wd, bool nobodyElse) {
+    Drain();
+    auto it = ports_.find(wd);
+    if (it == ports_.end() || it->second.blind) return;
+    it->second.searched = nobodyElse && !it->second.openedByOthers;
+  }
+
+ private:
+  struct Port {
+    bool searched = false;
+    bool openedByOthers = false;
+    bool blind = false;
+    int ownOpens = 0;  // 1 while the event of our open has not been read
+    std::chrono::steady_clock::time_point searchedAt;
+  };
+
+  void Drain() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_Q_OVERFLOW) {
+          for (auto& [wd, port] : ports_) port.openedByOthers = true;
+          continue;
+        }
+        auto it = ports_.find(event->wd);
+        if (it == ports_.end()) continue;
+        if (event->mask & IN_IGNORED) {
+          ports_.erase(it);  // the file is gone: a new one is searched anew
+          continue;
+        }
+        if (!(event->mask & IN_OPEN)) continue;
+        if (it->second.ownOpens > 0)
+          --it->second.ownOpens;
+        else
+          it->second.openedByOthers = true;
+      }
+    }
+  }
+
+  int fd_;
+  std::map<int, Port> ports_;
+};
+
+namespace {
 
 std::string GroupHint(const struct stat& st) {
   if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
@@ -207,8 +327,10 @@ std::string GroupHint(const struct stat& st) {
 // Opens a device for the port: exclusive against other programs (TIOCEXCL)
 // and against ourselves and root (flock), non-blocking, raw. A port that is
 // no serial line, the console, or held by another program is left exactly as
-// it was; why goes to refusal when given.
-int OpenDevice(const std::string& path, int& error, const SerialSystemFiles& files, std::string* refusal) {
+// it was; why goes to refusal when given. With holders given, a search for
+// other programs holding it is skipped while the last one still holds.
+int OpenDevice(const std::string& path, int& error, const SerialSystemFiles& files, std::string* refusal,
+               HolderWatch* holders = nullptr) {
   auto refuse = [&](int code, const std::string& why) {
     error = code;
     if (refusal) *refusal = why;
@@ -222,6 +344,7 @@ int OpenDevice(const std::string& path, int& error, const SerialSystemFiles& fil
   }
   if (!S_ISCHR(st.st_mode) || IsOtherThanTty(st.st_rdev, files)) return refuse(ENOTTY, path + " is not a serial device");
   if (IsSystemConsole(st.st_rdev, files)) return refuse(EBUSY, path + " is the system console");
+  if (holders) holders->BeforeOpen();
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
@@ -245,9 +368,15 @@ int OpenDevice(const std::string& path, int& error, const SerialSystemFiles& fil
   }
   ::ioctl(fd, TIOCEXCL);
   // Exclusive from here on; whoever opened it before us is still there.
-  if (const std::string holder = OtherHolder(st.st_rdev, fd, files); !holder.empty()) {
-    CloseDevice(fd);
-    return refuse(EBUSY, path + " is in use by " + holder);
+  const int watch = holders ? holders->Watch(fd) : -1;
+  if (!holders || !holders->StillNobodyElse(watch)) {
+    if (holders) holders->Searching(watch);
+    const std::string holder = OtherHolder(st.st_rdev, fd, files);
+    if (holders) holders->Searched(watch, holder.empty());
+    if (!holder.empty()) {
+      CloseDevice(fd);
+      return refuse(EBUSY, path + " is in use by " + holder);
+    }
   }
   termios t{};
   if (::tcgetattr(fd, &t) == 0) {
@@ -789,12 +918,14 @@ class TermiosPort : public SerialPort {
 }  // namespace
 
 TermiosSerialDriver::TermiosSerialDriver(std::string startupFolder, SerialSystemFiles files)
-    : startupFolder_(std::move(startupFolder)), files_(std::move(files)) {}
+    : startupFolder_(std::move(startupFolder)), files_(std::move(files)), holders_(std::make_unique<HolderWatch>()) {}
+
+TermiosSerialDriver::~TermiosSerialDriver() = default;
 
 std::shared_ptr<SerialPort> TermiosSerialDriver::Open(const std::string& name, int& error) {
   error = 0;
   refusal_.clear();
-  int fd = OpenDevice(ResolvePortName(name, startupFolder_), error, files_, &refusal_);
+  int fd = OpenDevice(ResolvePortName(name, startupFolder_), error, files_, &refusal_, holders_.get());
   if (fd < 0) return nullptr;
   return std::make_shared<TermiosPort>(fd, name, startupFolder_, files_);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/serial_driver.h"
@@ -24,9 +25,12 @@ struct SerialSystemFiles {
 // when it is the system console, or when another program has it open (as far
 // as the user may see other programs' files): nothing is changed on it before
 // it is held exclusively.
+class HolderWatch;
+
 class TermiosSerialDriver : public SerialDriver {
  public:
   explicit TermiosSerialDriver(std::string startupFolder, SerialSystemFiles files = {});
+  ~TermiosSerialDriver() override;
   std::shared_ptr<SerialPort> Open(const std::string& name, int& error) override;
   std::string Refusal() const override { return refusal_; }
   const std::string& StartupFolder() const { return startupFolder_; }
@@ -35,6 +39,7 @@ class TermiosSerialDriver : public SerialDriver {
   std::string startupFolder_;
   SerialSystemFiles files_;
   std::string refusal_;
+  std::unique_ptr<HolderWatch> holders_;  // used by Open only, on the thread that opens
 };
 
 }  // namespace platform

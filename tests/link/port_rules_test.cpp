@@ -127,6 +127,34 @@ TEST_F(PortRules, APortAnotherProgramHasOpenIsLeftAsItWasAndNamedOnce) {
   EXPECT_EQ(pty.Receive(2), "I\r");
 }
 
+// The search for other holders is remembered from one pass to the next while
+// nobody else opens the port; a program that takes it in between is found.
+TEST_F(PortRules, AProgramThatTakesThePortBetweenTwoPassesIsFound) {
+  PtyPair pty;
+  Link(1, pty.SlavePath());
+  Start();
+  ScanPass("COM1");
+  ScanPass("COM1");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(pty.Receive(4), "I\rI\r");
+  {
+    ChildProcess holder({"/bin/sh", "-c", "exec sleep 60 <>" + pty.SlavePath()}, "");
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return fs::exists("/proc/" + std::to_string(holder.pid()) + "/fd/0") &&
+                     fs::read_symlink("/proc/" + std::to_string(holder.pid()) + "/fd/0") == pty.SlavePath(); },
+        5000));
+    ScanPass("COM1");
+    ScanPass("COM1");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(pty.Receive(1, 200), "");
+    EXPECT_EQ(Skips(), (std::vector<std::string>{"COM1 skipped: " + folder.path() + "/ports/com1 is in use by sleep (process " +
+                                                 std::to_string(holder.pid()) + ")"}));
+  }
+  ScanPass("COM1");
+  EXPECT_EQ(opened.size(), 3u);
+  EXPECT_EQ(pty.Receive(2), "I\r");
+}
+
 TEST_F(PortRules, TheConsoleAndWhatIsNoSerialLineAreNeverOpened) {
   PtyPair console;
   SetCooked9600(console.SlavePath());
