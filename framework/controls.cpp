@@ -236,10 +236,22 @@ Label::Label(Container* parent, std::string name, const std::string& caption)
 
 void Label::Relayout() {
   auto* w = Widget();
-  w->setFont(ToQFont(font_));
+  if (!fontApplied_) {
+    w->setFont(ToQFont(font_));
+    fontApplied_ = true;
+    measured_.clear();
+  }
   if (autoSize_) {
-    QFontMetrics fm(ToQFont(font_));
-    w->resize(std::max(1, fm.horizontalAdvance(ToQString(caption_))), fm.height());
+    constexpr std::size_t kMeasuredCaptions = 8;
+    auto known = std::find_if(measured_.begin(), measured_.end(),
+                              [this](const MeasuredCaption& m) { return m.caption == caption_; });
+    if (known == measured_.end()) {
+      QFontMetrics fm(ToQFont(font_));
+      if (measured_.size() >= kMeasuredCaptions) measured_.erase(measured_.begin());
+      measured_.push_back({caption_, std::max(1, fm.horizontalAdvance(ToQString(caption_))), fm.height()});
+      known = measured_.end() - 1;
+    }
+    w->resize(known->width, known->height);
   }
   w->update();
 }
@@ -252,6 +264,7 @@ void Label::SetCaption(const std::string& caption) {
 
 void Label::SetFont(const Font& font) {
   font_ = font;
+  fontApplied_ = false;
   Relayout();
 }
 

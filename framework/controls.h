@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/control.h"
 #include "framework/picture.h"
@@ -30,6 +31,15 @@ class Label : public Control {
   Font font_;
   Alignment alignment_ = Alignment::Left;
   bool autoSize_ = true;
+  bool fontApplied_ = false;
+  // Sizes of the captions shown lately in this font. A label that flips
+  // between a few texts (the transport window's link name, several times a
+  // second while the port scan runs) measures each once, not at every change.
+  struct MeasuredCaption {
+    std::string caption;
+    int width, height;
+  };
+  std::vector<MeasuredCaption> measured_;
 };
 
 // A picture control; empty ones serve as click areas.
