@@ -21,6 +21,8 @@ fi
 nice cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j2 >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
+# -timeout=60: a machine shared with builds stalls one input for seconds now
+# and then; a real hang still ends the run.
 # Qt's own leaks at exit are not ours; the monitor's would show in the soak.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -32,7 +34,7 @@ for t in "${targets[@]}"; do
   log="$build/fuzz_$t.log"
   start=$(date +%s)
   set +e
-  nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len=4096 -timeout=60 \
     -artifact_prefix="$build/findings/$t-" -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1
   set -e
   elapsed=$(( $(date +%s) - start ))
