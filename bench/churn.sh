@@ -9,7 +9,11 @@
 set -euo pipefail
 times=${1:-100}
 app=$(cd "${2:-build/app}" && pwd)
-gap=${CHURN_GAP:-3}  # seconds unplugged
+gap=${CHURN_GAP:-3}  # seconds unplugged, measured
+# The link is declared lost on the third poll left unanswered, up to three
+# seconds after the pull; until then the monitor is still polling (and its
+# link light moving). Measured is the time after that.
+settle=${CHURN_SETTLE:-4}
 
 work=$(mktemp -d)
 pids=()
@@ -66,7 +70,7 @@ churn() {
   out=$3 in=$4
   for i in $(seq "$n"); do
     eval "$out"
-    sleep 0.5  # what was under way settles
+    sleep "$settle"
     local c0 c1
     c0=$(cpu_ns "$monitor")
     sleep "$gap"
