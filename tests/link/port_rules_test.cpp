@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "monitor/link/trans_form.h"
 #include "platform/linux/termios_serial.h"
@@ -52,6 +53,18 @@ LineState StateOf(const PtyPair& pty) {
   termios t{};
   ::tcgetattr(pty.Master(), &t);  // a master reports its slave's settings
   return {cfgetospeed(&t), t.c_lflag & (ECHO | ICANON | ISIG), t.c_iflag & ICRNL};
+}
+
+// The shell opens the line before it becomes sleep: until the exec, the
+// holder goes by the shell's name.
+bool HoldsAsSleep(pid_t pid, const std::string& slave) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (fs::read_symlink(proc + "/fd/0", ec) != slave || ec) return false;
+  std::ifstream comm(proc + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name == "sleep";
 }
 
 class PortRules : public ::testing::Test {
@@ -106,10 +119,7 @@ TEST_F(PortRules, APortAnotherProgramHasOpenIsLeftAsItWasAndNamedOnce) {
   Start();
   {
     ChildProcess holder({"/bin/sh", "-c", "exec sleep 60 <>" + pty.SlavePath()}, "");
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return fs::exists("/proc/" + std::to_string(holder.pid()) + "/fd/0") &&
-                     fs::read_symlink("/proc/" + std::to_string(holder.pid()) + "/fd/0") == pty.SlavePath(); },
-        5000));
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return HoldsAsSleep(holder.pid(), pty.SlavePath()); }, 5000));
     for (int pass = 0; pass < 3; ++pass) ScanPass("COM1");
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(pty.Receive(1, 200), "");  // nothing written
@@ -139,10 +149,7 @@ TEST_F(PortRules, AProgramThatTakesThePortBetweenTwoPassesIsFound) {
   EXPECT_EQ(pty.Receive(4), "I\rI\r");
   {
     ChildProcess holder({"/bin/sh", "-c", "exec sleep 60 <>" + pty.SlavePath()}, "");
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return fs::exists("/proc/" + std::to_string(holder.pid()) + "/fd/0") &&
-                     fs::read_symlink("/proc/" + std::to_string(holder.pid()) + "/fd/0") == pty.SlavePath(); },
-        5000));
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return HoldsAsSleep(holder.pid(), pty.SlavePath()); }, 5000));
     ScanPass("COM1");
     ScanPass("COM1");
     EXPECT_EQ(opened.size(), 2u);
