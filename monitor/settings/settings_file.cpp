@@ -38,7 +38,7 @@ const char* const kKeys[13] = {"Com Port=",
 
 // The reader takes no exponent, so "1E20" would come back as 0 on the next
 // start: a number the general format writes with one is written out in full.
-std::string FileNumber(double value) {
+std::string WrittenOut(double value) {
   std::string text = Strtools::FormatGeneral(value);
   if (text.find('E') == std::string::npos || !std::isfinite(value)) return text;
   const int digits = std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
@@ -53,6 +53,15 @@ std::string FileNumber(double value) {
   const auto point = plain.find('.');
   if (point != std::string::npos) plain.replace(point, 1, Strtools::DecimalSeparatorText());
   return plain;
+}
+
+// The reader takes a whole number only as plain digits, so "-5" would come
+// back as 0 as well: a negative whole number gets a zero decimal ("-5.0").
+std::string FileNumber(double value) {
+  std::string text = WrittenOut(value);
+  if (value < 0 && std::isfinite(value) && text.find(Strtools::DecimalSeparatorText()) == std::string::npos)
+    text += Strtools::DecimalSeparatorText() + "0";
+  return text;
 }
 
 // The shutdown times are written with the locale's decimal separator, so a

@@ -151,20 +151,24 @@ TEST(SettingsFile, ShutdownTimesSurviveAChangeOfLocale) {
     WriteFile(path, kDelivered);
     return Load(path);
   }();
-  s.UtilityFaultShutdownTime = 2.5;
   s.BatteryLowShutdownTime = 0.5;
-  for (char written : {',', '.'}) {
-    for (char read : {'.', ','}) {
-      SCOPED_TRACE(std::string("written with ") + written + ", read with " + read);
-      p.locale.separator = written;
-      SettingsFile::Save(path, s);
-      p.locale.separator = read;
-      SettingsGroup back = Load(path);
-      EXPECT_EQ(back.UtilityFaultShutdownTime, 2.5);
-      EXPECT_EQ(back.BatteryLowShutdownTime, 0.5);
-      // Saved again under the new locale, nothing is lost either.
-      SettingsFile::Save(path, back);
-      EXPECT_EQ(Load(path).UtilityFaultShutdownTime, 2.5);
+  // A negative time can only come from a file edited by hand, but once read
+  // it must not turn into 0 at the next save and start either.
+  for (double time : {2.5, -5.0, -2.5e172}) {
+    s.UtilityFaultShutdownTime = time;
+    for (char written : {',', '.'}) {
+      for (char read : {'.', ','}) {
+        SCOPED_TRACE(std::to_string(time) + " written with " + written + ", read with " + read);
+        p.locale.separator = written;
+        SettingsFile::Save(path, s);
+        p.locale.separator = read;
+        SettingsGroup back = Load(path);
+        EXPECT_EQ(back.UtilityFaultShutdownTime, time);
+        EXPECT_EQ(back.BatteryLowShutdownTime, 0.5);
+        // Saved again under the new locale, nothing is lost either.
+        SettingsFile::Save(path, back);
+        EXPECT_EQ(Load(path).UtilityFaultShutdownTime, time);
+      }
     }
   }
 }
