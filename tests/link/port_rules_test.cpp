@@ -143,6 +143,10 @@ TEST_F(PortRules, AProgramThatTakesThePortBetweenTwoPassesIsFound) {
   PtyPair pty;
   Link(1, pty.SlavePath());
   Start();
+  // The far end keeps the slave open, as the UPS simulator does: when the last
+  // holder of a slave closes it, what the master has not read yet may be lost.
+  const int farEnd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(farEnd, 0);
   ScanPass("COM1");
   ScanPass("COM1");
   ASSERT_EQ(opened.size(), 2u);
@@ -158,6 +162,7 @@ TEST_F(PortRules, AProgramThatTakesThePortBetweenTwoPassesIsFound) {
                                                  std::to_string(holder.pid()) + ")"}));
   }
   ScanPass("COM1");
+  ::close(farEnd);
   EXPECT_EQ(opened.size(), 3u);
   EXPECT_EQ(pty.Receive(2), "I\r");
 }
