@@ -11,6 +11,18 @@ namespace {
 
 constexpr std::uint32_t AnyVersion = 0;
 
+const char* RequestOf(TMegaDataForm::Query step) {
+  switch (step) {
+    case TMegaDataForm::Query::Identity:
+      return "I\r";
+    case TMegaDataForm::Query::Ratings:
+      return "F\r";
+    case TMegaDataForm::Query::Status:
+      break;
+  }
+  return "Q1\r";
+}
+
 }  // namespace
 
 void TMegaDataForm::InitLink() {
@@ -249,16 +261,8 @@ void TMegaDataForm::TiBetweenPollsTimer() {
   // hand-over to the scan or after the link was lost.
   if (LinkPhase != Phase::Polling || !TiQueryCom->Enabled() || BetweenPollsQueryOut) return;
   SkipRefusedIdentity();
-  switch (QueryStep) {
-    case Query::Identity:
-      SendPoll("I\r");
-      break;
-    case Query::Ratings:
-      SendPoll("F\r");
-      break;
-    case Query::Status:
-      return;
-  }
+  if (QueryStep == Query::Status) return;
+  SendPoll(RequestOf(QueryStep));
   BetweenPollsQueryOut = true;
 }
 
@@ -272,15 +276,5 @@ void TMegaDataForm::TiQueryComTimer() {
     return;
   }
   SkipRefusedIdentity();
-  switch (QueryStep) {
-    case Query::Identity:
-      SendPoll("I\r");
-      break;
-    case Query::Ratings:
-      SendPoll("F\r");
-      break;
-    case Query::Status:
-      SendPoll("Q1\r");
-      break;
-  }
+  SendPoll(RequestOf(QueryStep));
 }
