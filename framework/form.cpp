@@ -116,7 +116,10 @@ class FormWidget : public QWidget {
   explicit FormWidget(Form* form) : form_(form) { setAttribute(Qt::WA_QuitOnClose, false); }
   ~FormWidget() override {
     CoverWatch::Unwatch(this);
-    if (direct_.gc && qGuiApp) xcb_free_gc(direct_.connection, direct_.gc);
+    if (direct_.gc && qGuiApp) {
+      ForgetKept();
+      xcb_free_gc(direct_.connection, direct_.gc);
+    }
   }
 
   bool OnScreen() const {
@@ -242,7 +245,25 @@ class FormWidget : public QWidget {
     std::uint8_t depth = 0;
     std::vector<std::uint32_t> pixels;
     std::map<std::pair<int, int>, QSize> painted;
+    // Pictures painted lately, kept on the server as well: an animation
+    // shows the same few frames over and over, and a frame seen before is
+    // then one small copy request instead of all its pixels again.
+    struct Kept {
+      int w = 0, h = 0;
+      std::vector<std::uint32_t> pixels;
+      xcb_pixmap_t pixmap = 0;
+      std::uint64_t lastUse = 0;
+    };
+    std::vector<Kept> kept;
+    std::uint64_t uses = 0;
   };
+  static constexpr std::size_t kKeptPictures = 32;
+  static constexpr std::size_t kKeptPixelsEach = 64 * 64;
+
+  void ForgetKept() {
+    for (auto& k : direct_.kept) xcb_free_pixmap(direct_.connection, k.pixmap);
+    direct_.kept.clear();
+  }
 
   bool SetUpDirect() {
     Direct& d = direct_;
@@ -278,7 +299,10 @@ class FormWidget : public QWidget {
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
       if (formats.data->depth == depth) format32 = formats.data->bits_per_pixel == 32 && formats.data->scanline_pad == 32;
     if (!trueColor || !format32) return false;
-    if (d.gc) xcb_free_gc(d.connection, d.gc);
+    if (d.gc) {
+      ForgetKept();
+      xcb_free_gc(d.connection, d.gc);
+    }
     d.connection = c;
     d.window = window;
     d.depth = depth;
@@ -309,8 +333,37 @@ class FormWidget : public QWidget {
       }
       for (int col = 0; col < w; ++col, in += 3) *out++ = in[0] | in[1] << 8 | in[2] << 16;
     }
-    xcb_put_image(d.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d.window, d.gc, w, h, x, y, 0, d.depth,
-                  static_cast<std::uint32_t>(bytes), reinterpret_cast<const std::uint8_t*>(d.pixels.data()));
+    const auto put = [&](xcb_drawable_t target, int tx, int ty) {
+      xcb_put_image(d.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target, d.gc, w, h, tx, ty, 0, d.depth,
+                    static_cast<std::uint32_t>(bytes), reinterpret_cast<const std::uint8_t*>(d.pixels.data()));
+    };
+    if (d.pixels.size() > kKeptPixelsEach) {
+      put(d.window, x, y);
+    } else {
+      Direct::Kept* kept = nullptr;
+      for (auto& k : d.kept)
+        if (k.w == w && k.h == h && std::memcmp(k.pixels.data(), d.pixels.data(), bytes) == 0) kept = &k;
+      if (!kept) {
+        if (d.kept.size() < kKeptPictures) {
+          kept = &d.kept.emplace_back();
+        } else {
+          kept = &d.kept.front();
+          for (auto& k : d.kept)
+            if (k.lastUse < kept->lastUse) kept = &k;
+          xcb_free_pixmap(d.connection, kept->pixmap);
+        }
+        kept->w = w;
+        kept->h = h;
+        kept->pixels = d.pixels;
+        kept->pixmap = xcb_generate_id(d.connection);
+        xcb_create_pixmap(d.connection, d.depth, kept->pixmap, d.window, static_cast<std::uint16_t>(w),
+                          static_cast<std::uint16_t>(h));
+        put(kept->pixmap, 0, 0);
+      }
+      kept->lastUse = ++d.uses;
+      xcb_copy_area(d.connection, kept->pixmap, d.window, d.gc, 0, 0, static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    }
     xcb_flush(d.connection);
     d.painted[{x, y}] = image.size();
     return true;

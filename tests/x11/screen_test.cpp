@@ -134,3 +134,57 @@ TEST(FormOnScreen, APicturePaintedOnScreenReachesTheServerAndClearsAway) {
       3000));
 }
 
+// An animation shows the same frames again and again; a frame the server was
+// sent before may be copied there, but what reaches the window is always the
+// picture as it is now, never an older one of the same place or size.
+TEST(FormOnScreen, FramesShownAgainAndAChangedPictureShowWhatTheyHoldNow) {
+  framework::Form form("Form1");
+  form.SetBorderless(true);
+  form.SetPosition(100, 100);
+  form.SetClientSize(200, 120);
+  form.Show();
+  ASSERT_TRUE(OnScreenSettles(form, true));
+
+  auto solid = [](std::uint8_t red, std::uint8_t green) {
+    auto picture = framework::Picture::NewBitmap(12, 6);
+    for (int y = 0; y < 6; ++y) {
+      std::uint8_t* row = picture.ScanLine(y);
+      for (int x = 0; x < 12; ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(x);
+        row[3 * x + 1] = green;
+        row[3 * x + 2] = red;
+      }
+    }
+    return picture;
+  };
+  auto a = solid(200, 10), b = solid(10, 200);
+  auto shows = [&](const framework::Picture& p) {
+    for (int y : {0, 5})
+      for (int x : {0, 11})
+        if (ServerPixel(form.NativeId(), 20 + x, 30 + y) != p.Pixel(x, y)) return false;
+    return true;
+  };
+  // Far more frames than any animation of the window has, so that old ones
+  // are let go of as well.
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 40; ++i) {
+      auto frame = solid(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(round));
+      form.PaintOnScreen(20, 30, &frame);
+      ASSERT_TRUE(form.PaintedOnScreen());
+      if (i % 13 == 0) {
+        ASSERT_TRUE(shows(frame)) << round << "/" << i;
+      }
+    }
+  for (int i = 0; i < 3; ++i) {
+    form.PaintOnScreen(20, 30, &a);
+    EXPECT_TRUE(shows(a)) << i;
+    form.PaintOnScreen(20, 30, &b);
+    EXPECT_TRUE(shows(b)) << i;
+  }
+  // The same picture, changed in place.
+  a.ScanLine(5)[3 * 11 + 1] = 99;
+  form.PaintOnScreen(20, 30, &a);
+  EXPECT_TRUE(shows(a));
+  EXPECT_EQ(ServerPixel(form.NativeId(), 31, 35) >> 8 & 0xFF, 99u);
+}
+
