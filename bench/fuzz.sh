@@ -26,21 +26,33 @@ export QT_QPA_PLATFORM=offscreen
 # Qt's own leaks at exit are not ours; the monitor's would show in the soak.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The findings of an earlier run were fixed and copied into the corpus, or
+# are found again now.
+rm -rf "$build/findings"
 mkdir -p "$build/findings"
-printf '%-14s %12s %8s %8s %9s %s\n' target executions cov ft seconds findings
-for t in "${targets[@]}"; do
-  corpus="$build/corpus/$t"
+# Targets run side by side, one a core (MG_FUZZ_JOBS to change).
+jobs=${MG_FUZZ_JOBS:-$(nproc)}
+run_target() {
+  local t=$1 corpus="$build/corpus/$1" log="$build/fuzz_$1.log" start elapsed execs cov ft found rate
   mkdir -p "$corpus"
-  log="$build/fuzz_$t.log"
   start=$(date +%s)
-  set +e
   nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len=4096 -timeout=60 \
-    -artifact_prefix="$build/findings/$t-" -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1
-  set -e
+    -artifact_prefix="$build/findings/$t-" -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1 || true
   elapsed=$(( $(date +%s) - start ))
   execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
+  rate=$(awk '/stat::average_exec_per_sec/ {print $2}' "$log" | tail -1)
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
   ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
   found=$(ls "$build/findings" | grep -c "^$t-" || true)
-  printf '%-14s %12s %8s %8s %9s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$elapsed" "$found (log: $log)"
+  printf '%-14s %12s %8s %8s %8s %9s %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$elapsed" \
+    "$found (log: $log)" >"$build/result_$t"
+}
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  run_target "$t" &
 done
+wait
+printf '%-14s %12s %8s %8s %8s %9s %s\n' target executions exec/s cov ft seconds findings
+for t in "${targets[@]}"; do cat "$build/result_$t"; done
+# A finding is a fault: the run fails until it is fixed and its input joins the corpus.
+[ -z "$(ls "$build/findings")" ]

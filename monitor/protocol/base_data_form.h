@@ -13,11 +13,9 @@ inline bool Available(double value) { return !std::isnan(value); }
 
 // The UPS data record: everything the monitor knows about the UPS. The
 // protocol side writes it; the main window reads its fields directly. It has
-// no operations: the parsers keep the derived fields in step.
-class TBaseDataForm : public framework::Form {
- public:
-  explicit TBaseDataForm(std::string name = "BaseDataForm") : framework::Form(std::move(name)) {}
-
+// no operations: the parsers keep the derived fields in step. A plain value,
+// so that a fresh record is one assignment away.
+struct UpsRecord {
   // Identity, trimmed (at most 15, 10 and 10 characters); empty when the
   // unit does not tell it. A number field is kNotAvailable when the unit's
   // answer says it has no such reading.
@@ -48,4 +46,10 @@ class TBaseDataForm : public framework::Form {
   std::uint8_t BeeperOn = 0;
   std::string UpsTypeText;  // "Standby" or "On Line" once a status answer set StandbyType
   std::int32_t UpsConnected = 0;
+};
+
+// The window that holds the record, as the protocol window's base.
+class TBaseDataForm : public framework::Form, public UpsRecord {
+ public:
+  explicit TBaseDataForm(std::string name = "BaseDataForm") : framework::Form(std::move(name)) {}
 };

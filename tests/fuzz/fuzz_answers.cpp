@@ -44,13 +44,53 @@ void CheckRecord(const TBaseDataForm& r, const std::string& line) {
   if (r.UpsConnected > 1) fuzz::Broken("connected beyond 1", shown);
 }
 
+// Made once: a window per input would cost a hundred times the parsing.
+struct Rig {
+  testing_support::TestPlatform platform;
+  testing_support::FakeTransport link{platform.scheduler};
+  TMegaDataForm form{link};
+  // Never fed: what every input starts from.
+  TMegaDataForm pristine{link};
+};
+
+Rig& TheRig() {
+  fuzz::EnsureApplication();
+  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
+  return *rig;
+}
+
+// Every input starts from a fresh window, so that a finding replays alone:
+// the record, the state the receiver keeps between lines, the noise filters.
+void Reset(Rig& rig) {
+  TMegaDataForm& f = rig.form;
+  const TMegaDataForm& p = rig.pristine;
+  static_cast<UpsRecord&>(f) = p;
+  f.QueryStep = p.QueryStep;
+  f.MissedPolls = p.MissedPolls;
+  f.LinkPhase = p.LinkPhase;
+  f.ProbeValid = p.ProbeValid;
+  f.SentQuery = p.SentQuery;
+  f.IdentityRefused = p.IdentityRefused;
+  f.RejectedStatus = p.RejectedStatus;
+  f.ProbeAnswered = p.ProbeAnswered;
+  f.PendingCommand = p.PendingCommand;
+  f.FoundLink = p.FoundLink;
+  f.BetweenPollsQueryOut = p.BetweenPollsQueryOut;
+  f.BatteryVoltageFilter = p.BatteryVoltageFilter;
+  f.LoadFilter = p.LoadFilter;
+  f.LoadAverage = p.LoadAverage;
+  StatusPollCount = 0;
+  ScanState = 1;
+  UsbProbeRetries = 0;
+  rig.link.calls.clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::EnsureApplication();
-  testing_support::TestPlatform platform;
-  testing_support::FakeTransport link{platform.scheduler};
-  TMegaDataForm form(link);
+  Rig& rig = TheRig();
+  Reset(rig);
+  TMegaDataForm& form = rig.form;
   const std::string line(reinterpret_cast<const char*>(data), size);
 
   form.ParseIdentity(line);
@@ -71,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   form.LinkPhase = TMegaDataForm::Phase::Probing;
   form.ReceiveLine(line);
   CheckRecord(form, line);
+  rig.platform.scheduler.Settle();
   return 0;
 }

@@ -7,35 +7,63 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/test_platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::EnsureApplication();
+namespace {
+
+// One port opened once, as the monitor keeps it: opening and closing it for
+// every input (its event thread started and joined) cost hundreds of times
+// what the bytes do.
+struct Rig {
   testing_support::TestPlatform platform;
   testing_support::FakeSerialLine& com1 = platform.serial.AddPort("COM1");
-  RxText.clear();
+  TTransForm form;
   std::vector<std::string> lines;
-  {
-    TTransForm form;
-    form.OnLineReceived = [&](const std::string& line) { lines.push_back(line); };
+  Rig() {
+    form.OnLineReceived = [this](const std::string& line) { lines.push_back(line); };
     form.SetPortName("COM1");
     form.SetBaud(2400);
     form.OpenLink();
-
-    // Each piece is one burst: one notification of the port.
-    fuzz::Pieces pieces(data, size);
-    std::uint8_t tag = 0;
-    std::string burst;
-    while (pieces.Next(tag, burst)) {
-      com1.Inject(burst);
-      platform.scheduler.Settle();
-      if (RxText.size() > kRxTextLimit) fuzz::Broken("receive buffer beyond its limit", std::to_string(RxText.size()));
-      for (const std::string& line : lines) {
-        if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
-        if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
-        if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
-      }
-      lines.clear();
-    }
   }
-  platform.scheduler.Settle();
+};
+
+Rig& TheRig() {
+  fuzz::EnsureApplication();
+  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
+  return *rig;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Rig& rig = TheRig();
+  if (!rig.com1.IsOpen()) fuzz::Broken("the port closed itself");
+  // What the last input left half-received starts no line of this one.
+  RxText.clear();
+  rig.lines.clear();
+
+  // Each piece is one burst: one notification of the port. One burst in
+  // sixteen (by its tag) comes as the port gives it, through the port's event
+  // thread and the hand-over to the window's thread; the others are handed
+  // to the window's receiver straight away, as that hand-over ends, since a
+  // thread switch per burst would cost a hundred times the bytes.
+  fuzz::Pieces pieces(data, size);
+  std::uint8_t tag = 0;
+  std::string burst;
+  while (pieces.Next(tag, burst)) {
+    if (tag % 16 == 0) {
+      rig.com1.Inject(burst);
+    } else if (!burst.empty()) {
+      rig.com1.QueueSilently(burst);
+      rig.form.Comm1RxChar(rig.form.Comm1.get(), static_cast<std::uint32_t>(rig.com1.Queued()));
+    }
+    rig.platform.scheduler.Settle();
+    if (RxText.size() > kRxTextLimit) fuzz::Broken("receive buffer beyond its limit", std::to_string(RxText.size()));
+    for (const std::string& line : rig.lines) {
+      if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
+      if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
+      if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
+    }
+    rig.lines.clear();
+  }
+  if (rig.com1.Queued() != 0) fuzz::Broken("bytes left unread at the port", std::to_string(rig.com1.Queued()));
   return 0;
 }

@@ -15,9 +15,12 @@
 namespace {
 
 const std::string& Folder() {
+  // In memory where the machine has it: the monitor syncs every save to the
+  // disk, which on a disk turns a fuzzing run of hours into weeks.
   static const std::string folder = [] {
-    char name[] = "/tmp/mg-fuzz-settings-XXXXXX";
-    return std::string(mkdtemp(name));
+    std::string name = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/mg-fuzz-settings-XXXXXX");
+    if (!mkdtemp(name.data())) fuzz::Broken("no scratch folder", name);
+    return name;
   }();
   return folder;
 }

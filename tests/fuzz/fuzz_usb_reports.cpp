@@ -56,15 +56,37 @@ class ScriptedHid : public platform::HidDevices {
   };
 };
 
+// Made once: a window per input would cost a hundred times the reports.
+struct Rig {
+  testing_support::TestPlatform platform;
+  ScriptedHid hid;
+  platform::ScopedServices installed{[this] {
+    auto services = platform.services();
+    services.hid = &hid;
+    return services;
+  }()};
+  TTransForm form;
+  std::vector<std::string> lines;
+  Rig() {
+    form.OnLineReceived = [this](const std::string& line) { lines.push_back(line); };
+    form.SetLinkKind(LinkKind::UsbHid);
+  }
+};
+
+Rig& TheRig() {
+  fuzz::EnsureApplication();
+  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
+  return *rig;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::EnsureApplication();
-  testing_support::TestPlatform platform;
-  ScriptedHid hid;
-  auto services = platform.services();
-  services.hid = &hid;
-  platform::ScopedServices installed(services);
+  Rig& rig = TheRig();
+  // Every input starts with the device just found and nothing read yet.
+  rig.hid.reports.clear();
+  rig.form.UsbLine.clear();
+  if (!rig.form.FindUsbDevice(kUpsUsbVendorId, kUpsUsbProductId, 0)) fuzz::Broken("the UPS was not found");
 
   // Each piece is one report; its tag says how the read ended.
   fuzz::Pieces pieces(data, size);
@@ -74,26 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto result = tag % 8 == 6   ? platform::HidReadResult::Timeout
                         : tag % 8 == 7 ? platform::HidReadResult::Failed
                                        : platform::HidReadResult::Completed;
-    hid.reports.push_back({result, bytes});
+    rig.hid.reports.push_back({result, bytes});
   }
-  const std::size_t count = hid.reports.size();
+  const std::size_t count = rig.hid.reports.size();
 
-  std::vector<std::string> lines;
-  {
-    TTransForm form;
-    form.OnLineReceived = [&](const std::string& line) { lines.push_back(line); };
-    form.SetLinkKind(LinkKind::UsbHid);
-    for (std::size_t i = 0; i < count + 1; ++i) {
-      form.SendQuery("Q1");
-      platform.Advance(1000);
-      for (const std::string& line : lines) {
-        if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
-        if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
-        if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
-        if (line.size() > 64) fuzz::Broken("line longer than a report", fuzz::Visible(line));
-      }
-      lines.clear();
+  for (std::size_t i = 0; i < count + 1; ++i) {
+    rig.form.SendQuery("Q1");
+    rig.platform.Advance(1000);
+    for (const std::string& line : rig.lines) {
+      if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
+      if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
+      if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
+      if (line.size() > 64) fuzz::Broken("line longer than a report", fuzz::Visible(line));
     }
+    rig.lines.clear();
   }
   return 0;
 }

@@ -195,6 +195,12 @@ void FakeSerialLine::Inject(const std::string& bytes, std::uint32_t alsoEvents) 
   shared_->Changed();
 }
 
+void FakeSerialLine::QueueSilently(const std::string& bytes) {
+  LOCKED;
+  if (!open_ || !present_) return;
+  input_ += bytes;
+}
+
 void FakeSerialLine::InjectEvent(std::uint32_t mask) {
   LOCKED;
   if (!open_) return;

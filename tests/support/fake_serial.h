@@ -26,6 +26,10 @@ class FakeSerialLine {
   // when they hold the event character), alsoEvents raised in the same
   // notification. Lost while the port is closed.
   void Inject(const std::string& bytes, std::uint32_t alsoEvents = 0);
+  // Bytes queued at the port with no notification at all, for a caller that
+  // hands them to the receiver itself (the fuzzer, where a thread switch per
+  // burst would cost a hundred times the bytes).
+  void QueueSilently(const std::string& bytes);
   // Line events without data (breaks, modem lines, an empty receive event).
   void InjectEvent(std::uint32_t mask);
   void SetModemStatus(std::uint32_t status);
