@@ -36,15 +36,6 @@ enum class SystemKind : std::int32_t {
   ShutdownWithPowerOff = 6,     // a forced shutdown with power-off
 };
 
-// Hears the calls into parts of the window that are still to come, until
-// those parts land. Tests install one; the program has none.
-class LaterPartsObserver {
- public:
-  virtual ~LaterPartsObserver() = default;
-  // The operation's name, and its argument after a space where it has one: "RaisePowerAlarm 1".
-  virtual void Called(const std::string& call) = 0;
-};
-
 // The monitor's one permanent window: a skinned, borderless 640 by 400 window.
 // It owns the controls, the state of its frame and one object for each
 // behaviour; a behaviour is given narrow views of the controls it drives, and
@@ -166,8 +157,6 @@ class TMainForm : public framework::Form {
   std::unique_ptr<SystemShutdown> Shutdown;        // shutdown/system_shutdown.h
   std::unique_ptr<SettingsPages> Pages;            // settings/pages/settings_pages.h
   std::unique_ptr<WindowBehaviour> Window;          // shell/window_behaviour.h
-  // Hears the operations of parts still to come (shell/later_parts.cpp); none in the program.
-  LaterPartsObserver* LaterParts = nullptr;
 
   // ---- Operations of the frame (shell/main_form.cpp)
   // Writes a span (days) into the countdown clock as hours, minutes, seconds.

@@ -19,10 +19,9 @@
 #include "tests/support/simulated_ups.h"
 #include "tests/support/test_platform.h"
 
-// Remembers the calls into parts of the window still to come, in order.
-class LaterPartsRecorder : public LaterPartsObserver {
- public:
-  void Called(const std::string& call) override { calls.push_back(call); }
+// The window's operations a test listens to, in the order they were called:
+// "RaisePowerAlarm 1".
+struct CallRecorder {
   std::vector<std::string> calls;
 };
 
@@ -42,15 +41,13 @@ class DisplayFixture : public ::testing::Test {
     simulator_ = std::make_unique<testing_support::SimulatedUps>(platform_.scheduler, port_, StandardUps());
     app_ = std::make_unique<framework::Application>("Mainsguard");
     CreateForms(*app_);
-    MainForm->LaterParts = &laterParts;
-    // The alarms are real now; the tests still read them in order among the
-    // calls of the parts to come.
+    // The alarms and countdown starts the behaviours ask for are carried out
+    // and also recorded, so that a test reads them in the order they came.
     auto& raise = MainForm->Refresh->Wiring().RaisePowerAlarm;
     raise = [this, next = raise](PowerEvent kind) {
-      laterParts.calls.push_back("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
+      recorded.calls.push_back("RaisePowerAlarm " + std::to_string(static_cast<int>(kind)));
       next(kind);
     };
-    // So are the countdowns; their starts are read the same way.
     for (auto [call, name] :
          {std::pair{&StatusRefreshCycle::Calls::StartUtilityFaultCountdown, "StartUtilityFaultCountdown"},
           std::pair{&StatusRefreshCycle::Calls::TiUPFaultTimer, "TiUPFaultTimer"},
@@ -64,7 +61,7 @@ class DisplayFixture : public ::testing::Test {
   }
   void Watch(std::function<void()>& wired, const std::string& name) {
     wired = [this, name, next = wired] {
-      laterParts.calls.push_back(name);
+      recorded.calls.push_back(name);
       next();
     };
   }
@@ -120,12 +117,11 @@ class DisplayFixture : public ::testing::Test {
     std::filesystem::current_path(install_.path());
     app_ = std::make_unique<framework::Application>("Mainsguard");
     CreateForms(*app_);
-    MainForm->LaterParts = &laterParts;
   }
 
   testing_support::MessageRecorder messages;
   testing_support::TestPlatform platform_;
-  LaterPartsRecorder laterParts;
+  CallRecorder recorded;
 
  private:
   testing_support::TempDir install_;

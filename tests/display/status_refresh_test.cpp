@@ -40,7 +40,7 @@ TEST_F(StatusRefresh, WithNoUpsTheWindowShowsDisconnectedAndStaysCalm) {
   EXPECT_TRUE(MainForm->Image5->Visible());
   EXPECT_FALSE(MainForm->TiLinkAnim->Enabled());
   EXPECT_EQ(Texts(), (std::vector<std::string>(4, "Normal")));
-  EXPECT_TRUE(laterParts.calls.empty());
+  EXPECT_TRUE(recorded.calls.empty());
   EXPECT_EQ(MainForm->LaManufa->Caption(), "_______________");
   EXPECT_EQ(MainForm->LaRBattV->Caption(), "__._");
   EXPECT_EQ(MainForm->Label4->Caption(), "0");
@@ -97,14 +97,14 @@ TEST_F(StatusRefresh, ModeFollowsTypeAndVoltageCorrection) {
     Advance(3000);
     EXPECT_EQ(MainForm->LaUpsMode->Caption(), c.mode) << c.input;
   }
-  EXPECT_FALSE(Recorded(laterParts.calls, "RaisePowerAlarm 1"));
+  EXPECT_FALSE(Recorded(recorded.calls, "RaisePowerAlarm 1"));
 }
 
 TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown) {
   Connect();
   Settle();
   MainForm->Settings.SaveAuto = true;
-  laterParts.calls.clear();
+  recorded.calls.clear();
   MegaDataForm->TestTenSeconds();
   Advance(3000);
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
@@ -114,7 +114,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Testing");
   EXPECT_EQ(MainForm->LaUpsMode->Caption(), "Battery");
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
-  EXPECT_EQ(laterParts.calls,
+  EXPECT_EQ(recorded.calls,
             (std::vector<std::string>{"RaisePowerAlarm 1", "StartUtilityFaultCountdown", "TiUPFaultTimer"}));
   EXPECT_TRUE(MainForm->ShUPSTA->Enabled());  // battery mode offers the beeper
 
@@ -123,7 +123,7 @@ TEST_F(StatusRefresh, MainsFailureDuringATestRaisesTheAlarmAndStartsTheCountdown
   Ups().SetMains(true);
   Advance(15000);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
-  EXPECT_TRUE(Recorded(laterParts.calls, "RaisePowerAlarm 3"));
+  EXPECT_TRUE(Recorded(recorded.calls, "RaisePowerAlarm 3"));
   EXPECT_EQ(MainForm->LaBTimeSec->Caption(), "00");
 }
 
@@ -134,22 +134,22 @@ TEST_F(StatusRefresh, BatteryLowAndFaultEventsAndTheirOrder) {
   FreezeProtocol();
   auto& r = *MegaDataForm;
   // Mains fails and the battery goes low in the same tick: kind 2 twice.
-  laterParts.calls.clear();
+  recorded.calls.clear();
   r.UtilityFail = 1;
   r.BatteryLow = 1;
   Tick();
-  EXPECT_EQ(laterParts.calls,
+  EXPECT_EQ(recorded.calls,
             (std::vector<std::string>{"RaisePowerAlarm 1", "RaisePowerAlarm 2", "StartUtilityFaultCountdown",
                                       "TiUPFaultTimer", "StartBatteryLowCountdown", "RaisePowerAlarm 2",
                                       "StartBatteryLowCountdown"}));
   EXPECT_EQ(MainForm->LaBatteryStatus->Caption(), "Empty");
   // The battery recovers; then the UPS reports a fault.
-  laterParts.calls.clear();
+  recorded.calls.clear();
   r.BatteryLow = 0;
   Tick();
   r.UpsFault = 1;
   Tick();
-  EXPECT_EQ(laterParts.calls, (std::vector<std::string>{"RaisePowerAlarm 4", "RaisePowerAlarm 5"}));
+  EXPECT_EQ(recorded.calls, (std::vector<std::string>{"RaisePowerAlarm 4", "RaisePowerAlarm 5"}));
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Fault");
   r.ShutdownActive = 1;
   Tick();
@@ -157,15 +157,15 @@ TEST_F(StatusRefresh, BatteryLowAndFaultEventsAndTheirOrder) {
   // A lost link stops both countdowns; the condition is reported anew on return.
   MainForm->TiUPFault->SetEnabled(true);
   MainForm->TiBatteryLow->SetEnabled(true);
-  laterParts.calls.clear();
+  recorded.calls.clear();
   r.UpsConnected = 0;
   Tick();
   EXPECT_FALSE(MainForm->TiUPFault->Enabled() || MainForm->TiBatteryLow->Enabled());
   EXPECT_EQ(MainForm->LaUpsStatus->Caption(), "Shutdown");  // pictures stay until the next connection
   r.UpsConnected = 1;
   Tick();
-  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 1"), 1);
-  EXPECT_EQ(Count(laterParts.calls, "StartUtilityFaultCountdown"), 1);
+  EXPECT_EQ(Count(recorded.calls, "RaisePowerAlarm 1"), 1);
+  EXPECT_EQ(Count(recorded.calls, "StartUtilityFaultCountdown"), 1);
 }
 
 TEST_F(StatusRefresh, CapacityIsHeldAfterSwitchingIntoAndOutOfBatteryMode) {
@@ -279,7 +279,7 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   Advance(3000);
   EXPECT_EQ(MainForm->Refresh->Codes.AcStatusState, AcState::Normal);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Normal");
-  EXPECT_FALSE(Recorded(laterParts.calls, "RaisePowerAlarm 1"));
+  EXPECT_FALSE(Recorded(recorded.calls, "RaisePowerAlarm 1"));
   ASSERT_GE(messages.messages.size(), 4u);  // one per tick since the change
   for (const auto& m : messages.messages) EXPECT_EQ(m, "Cannot open picture \"14.bmp\": the file does not exist");
   const auto before = messages.messages.size();
@@ -291,7 +291,7 @@ TEST_F(StatusRefresh, AMissingPictureIsReportedEachTickAndTheChangeRetried) {
   Tick();
   EXPECT_EQ(messages.messages.size(), shown);
   EXPECT_EQ(MainForm->LaACStatus->Caption(), "Abnormal");
-  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 1"), 1);
+  EXPECT_EQ(Count(recorded.calls, "RaisePowerAlarm 1"), 1);
 }
 
 // The refresh tick follows the status answers: once it has found an answer's

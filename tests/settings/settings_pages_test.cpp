@@ -334,25 +334,25 @@ TEST_F(SettingsPagesTest, ApplyDuringACountdownRestartsOrStopsIt) {
   // Automatic shutdown on: the utility-failure countdown starts again from the
   // full time, followed by the battery-low one.
   Release(m.ShSCom1);
-  laterParts.calls.clear();
+  recorded.calls.clear();
   m.BuSettingP1Apply->Click();
-  EXPECT_EQ(laterParts.calls,
+  EXPECT_EQ(recorded.calls,
             (std::vector<std::string>{"StartUtilityFaultCountdown", "TiUPFaultTimer", "StartBatteryLowCountdown"}));
 
   // Not in battery mode: no battery-low countdown is started.
   codes.UpsModeState = UpsMode::Normal;
   Release(m.ShSCom1);
-  laterParts.calls.clear();
+  recorded.calls.clear();
   m.BuSettingP1Apply->Click();
-  EXPECT_EQ(laterParts.calls, (std::vector<std::string>{"StartUtilityFaultCountdown", "TiUPFaultTimer"}));
+  EXPECT_EQ(recorded.calls, (std::vector<std::string>{"StartUtilityFaultCountdown", "TiUPFaultTimer"}));
 
   // Automatic shutdown off: both countdowns stop and the clock shows the full time.
   m.TiUPFault->SetEnabled(true);
   m.LaBTimeMin->SetCaption("01");
   Release(m.ShSAN);
-  laterParts.calls.clear();
+  recorded.calls.clear();
   m.BuSettingP1Apply->Click();
-  EXPECT_TRUE(laterParts.calls.empty());
+  EXPECT_TRUE(recorded.calls.empty());
   EXPECT_FALSE(m.TiUPFault->Enabled() || m.TiBatteryLow->Enabled());
   EXPECT_EQ(m.LaBTimeMin->Caption(), "02");
 
@@ -368,10 +368,10 @@ TEST_F(SettingsPagesTest, AFailedSaveShowsTheErrorAndLeavesApplyEnabled) {
   std::filesystem::create_directory("Setting.env");  // cannot be written, even by root
   m.Refresh->Codes.AcStatusState = AcState::Abnormal;
   Release(m.ShSUN);
-  laterParts.calls.clear();
+  recorded.calls.clear();
   m.BuSettingP1Apply->Click();
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].rfind("Cannot create file", 0), 0u) << messages.messages[0];
   EXPECT_TRUE(Edited(m.BuSettingP1Apply, m.BuSettingP1Cancel));
-  EXPECT_TRUE(laterParts.calls.empty());  // no countdown adjusted
+  EXPECT_TRUE(recorded.calls.empty());  // no countdown adjusted
 }

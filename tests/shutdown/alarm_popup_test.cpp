@@ -60,7 +60,7 @@ class AlarmPopup : public DisplayFixture {
     Connect();
     Settle();
     FreezeProtocol();
-    laterParts.calls.clear();
+    recorded.calls.clear();
   }
   // Mains failure and low battery seen in the same refresh tick.
   void FailureWithLowBattery() {
@@ -106,8 +106,8 @@ TEST_F(AlarmPopup, ASwitchedOffKindShowsNothingAndLeavesAShownPopupAlone) {
   MegaDataForm->UpsFault = 1;
   Tick();
   Advance(1000);
-  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 3"), 1);
-  EXPECT_EQ(Count(laterParts.calls, "RaisePowerAlarm 5"), 1);
+  EXPECT_EQ(Count(recorded.calls, "RaisePowerAlarm 3"), 1);
+  EXPECT_EQ(Count(recorded.calls, "RaisePowerAlarm 5"), 1);
   EXPECT_FALSE(WarningDlg->Visible());
 }
 
@@ -120,8 +120,8 @@ TEST_F(AlarmPopup, AMissingPictureIsNamedAndStopsNothing) {
   Advance(500);
   ASSERT_FALSE(messages.messages.empty());
   EXPECT_EQ(messages.messages.front(), "Cannot open picture \"battery_low_2A.jpg\": the file does not exist");
-  EXPECT_EQ(Count(laterParts.calls, "StartUtilityFaultCountdown"), 1);
-  EXPECT_GE(Count(laterParts.calls, "StartBatteryLowCountdown"), 1);
+  EXPECT_EQ(Count(recorded.calls, "StartUtilityFaultCountdown"), 1);
+  EXPECT_GE(Count(recorded.calls, "StartBatteryLowCountdown"), 1);
   // The pop-up keeps the failure's pictures rather than a mixed pair.
   EXPECT_TRUE(WarningDlg->Visible());
   EXPECT_EQ(WarningDlg->GetWindowState(), WindowState::Normal);
