@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cable and device churn: the monitor on a private X server watches the UPS
 # simulator; TIMES times its cable is pulled and plugged (serial and USB tree
-# at once), then, with a serial-only simulator, TIMES times ports/com1 is
-# removed and made again. After each the monitor must poll the UPS again.
+# at once), then, with a serial-only simulator, TIMES times the serial
+# adapter is taken out (ports/com1 removed, the monitor's terminal hung up)
+# and put back on a new terminal. After each the monitor must poll the UPS again.
 # Prints its CPU while nothing is plugged, and its open descriptors, threads
 # and resident memory after the first reconnection and at the end.
 # usage: bench/churn.sh [TIMES] [APP_DIR]   (100, build/app)
@@ -97,8 +98,9 @@ tell_sim quit a
 wait "$sim" 2>/dev/null || true
 start_sim b --link "$work/ports/com1"
 reconnected "$(polls)" || echo "no reconnection to the serial-only simulator"
-target=$(readlink "$work/ports/com1")
-churn "ports/com1 removed" "$times" 'rm -f "$work/ports/com1"' 'ln -s "$target" "$work/ports/com1"'
+# A USB-serial adapter taken out and put back: ports/com1 goes and the
+# terminal the monitor holds hangs up; it comes back on a new terminal.
+churn "ports/com1 removed" "$times" 'tell_sim "port remove" b' 'tell_sim "port add" b'
 end=$(footprint)
 echo "at the end:                  $end"
 printf 'CPU while nothing was plugged: %.1f ms in %d s = %.2f ms a second\n' \

@@ -58,6 +58,8 @@ const char* Console::HelpText() {
          "  battery low|full|PCT  drain to the low mark, fill, or set the charge in percent\n"
          "  fault on|off          the UPS fault flag\n"
          "  cable pull|plug       disconnect / reconnect the link\n"
+         "  port remove|add       the serial adapter unplugged (its terminal hangs up and\n"
+         "                        the link path goes) / plugged in again on a new terminal\n"
          "  inject KIND [N]       spoil the next N answers: short long nul split multi nocr silence\n"
          "  inject clear          forget injected faults\n"
          "  speed FACTOR          battery time runs FACTOR times faster\n"
@@ -141,6 +143,11 @@ std::string Console::Execute(std::string_view line, std::int64_t nowMs) {
   if (cmd == "cable") {
     if ((arg != "pull" && arg != "plug") || !hooks_.setCablePlugged) return "usage: cable pull|plug\n";
     hooks_.setCablePlugged(arg == "plug");
+    return "ok\n";
+  }
+  if (cmd == "port") {
+    if ((arg != "remove" && arg != "add") || !hooks_.setPortPresent) return "usage: port remove|add\n";
+    if (!hooks_.setPortPresent(arg == "add")) return "no serial port to " + arg + "\n";
     return "ok\n";
   }
   if (cmd == "inject") {

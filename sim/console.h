@@ -15,6 +15,7 @@ class Console {
   struct Hooks {
     std::function<void(bool plugged)> setCablePlugged;  // cable pull/plug
     std::function<bool()> cablePlugged;
+    std::function<bool(bool present)> setPortPresent;  // port remove/add; false when there is no serial port
   };
 
   Console(Ups& ups, Hooks hooks);

@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
   }
   host->log = [](const std::string& text) { std::cerr << text << "\n"; };
   sim::Console console(ups,
-                       {[&](bool plugged) { host->SetCablePlugged(plugged); }, [&] { return host->CablePlugged(); }});
+                       {[&](bool plugged) { host->SetCablePlugged(plugged); }, [&] { return host->CablePlugged(); },
+                        [&](bool present) { return host->SetSerialPortPresent(present); }});
 
   // The first line is the port, for scripts that start the simulator.
   std::cout << host->PortPath() << std::endl;

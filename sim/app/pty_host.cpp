@@ -158,7 +158,7 @@ Host::Host(Ups& ups, HostOptions options) : ups_(ups), options_(std::move(option
 
 Host::~Host() = default;
 
-std::string Host::PortPath() const { return serialPty_ ? SerialPath() : HidPath(); }
+std::string Host::PortPath() const { return serial_ ? SerialPath() : HidPath(); }
 
 std::vector<int> Host::Fds() const {
   std::vector<int> fds;
@@ -193,7 +193,8 @@ void Host::OnReadable(int fd, std::int64_t nowMs) {
 
 void Host::Flush(std::int64_t nowMs) {
   if (serial_) {
-    const std::string due = serial_->TakeDue(nowMs);
+    std::string due = serial_->TakeDue(nowMs);
+    if (!serialPty_) due.clear();  // the adapter is out: nothing reaches anyone
     if (!due.empty()) {
       if (options_.verbose) Log("serial -> " + Printable(due));
       Write(serialPty_->master(), due);
@@ -241,6 +242,20 @@ void Host::SetCablePlugged(bool plugged) {
     hidPty_.reset();
   }
   ++generation_;
+}
+
+bool Host::SetSerialPortPresent(bool present) {
+  if (!serial_) return false;
+  if (present == (serialPty_ != nullptr)) return true;
+  if (present) {
+    serialPty_ = std::make_unique<Pty>();
+    if (!options_.linkPath.empty()) link_ = std::make_unique<OwnedSymlink>(options_.linkPath, serialPty_->slavePath());
+  } else {
+    link_.reset();
+    serialPty_.reset();  // both ends closed: the host's reads now fail
+  }
+  ++generation_;
+  return true;
 }
 
 void Host::Log(const std::string& text) {

@@ -92,6 +92,10 @@ class Host {
   // new one. The serial line just goes quiet.
   void SetCablePlugged(bool plugged);
   bool CablePlugged() const { return plugged_; }
+  // A USB-serial adapter taken out: its terminal hangs up under the host and
+  // the link path goes; put back, it comes on a new terminal and the link
+  // path returns. False when the simulator serves no serial port.
+  bool SetSerialPortPresent(bool present);
   // Changes whenever Fds() does.
   int Generation() const { return generation_; }
 

@@ -193,6 +193,40 @@ TEST(Upssim, RemovesItsLinkWhenStoppedByEndOfInputOrSignal) {
   EXPECT_EQ(fs::read_symlink(dir.file("stale")), replacing.port);
 }
 
+// The serial adapter taken out while the host holds the port open: the
+// host's port hangs up and the link goes; put back, the link leads to a new
+// terminal that answers.
+TEST(Upssim, ASerialAdapterTakenOutHangsUpTheHostAndComesBackOnANewTerminal) {
+  testing_support::TempDir dir;
+  const std::string link = dir.file("ports/com1");
+  Upssim sim({"--link", link});
+  const int fd = OpenRaw(link);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Ask(fd, "Q1\r", 47).size(), 47u);
+
+  sim.Command("port remove");
+  EXPECT_EQ(sim.ReplyStarting("ok"), "ok");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 3000), 1);
+  EXPECT_TRUE(p.revents & POLLHUP);
+  char c;
+  EXPECT_LE(read(fd, &c, 1), 0);
+  close(fd);
+
+  sim.Command("port add");
+  EXPECT_EQ(sim.ReplyStarting("ok"), "ok");
+  ASSERT_TRUE(fs::is_symlink(link));
+  const int again = OpenRaw(link);
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(Ask(again, "Q1\r", 47).size(), 47u);
+  close(again);
+
+  Upssim usbOnly({"--no-serial", "--hid-tree", dir.file("hid")});
+  usbOnly.Command("port remove");
+  EXPECT_EQ(usbOnly.ReplyStarting("no serial port"), "no serial port to remove");
+}
+
 TEST(Upssim, ServesAFakeHidrawDevice) {
   testing_support::TempDir dir;
   const std::string root = dir.file("hid");
