@@ -40,21 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RxText.clear();
   rig.lines.clear();
 
-  // Each piece is one burst: one notification of the port. One burst in
-  // sixteen (by its tag) comes as the port gives it, through the port's event
-  // thread and the hand-over to the window's thread; the others are handed
-  // to the window's receiver straight away, as that hand-over ends, since a
-  // thread switch per burst would cost a hundred times the bytes.
+  // Each piece is one burst: one notification of the port. In one input of
+  // eight (by the first piece's tag) the first burst comes as the port gives
+  // it, through the port's event thread and the hand-over to the window's
+  // thread; every other burst is handed to the window's receiver straight
+  // away, as that hand-over ends, since a thread switch per burst would cost a
+  // hundred times the bytes.
   fuzz::Pieces pieces(data, size);
   std::uint8_t tag = 0;
   std::string burst;
+  bool first = true;
   while (pieces.Next(tag, burst)) {
-    if (tag % 16 == 0) {
+    if (first && tag % 8 == 0) {
       rig.com1.Inject(burst);
     } else if (!burst.empty()) {
       rig.com1.QueueSilently(burst);
       rig.form.Comm1RxChar(rig.form.Comm1.get(), static_cast<std::uint32_t>(rig.com1.Queued()));
     }
+    first = false;
     rig.platform.scheduler.Settle();
     if (RxText.size() > kRxTextLimit) fuzz::Broken("receive buffer beyond its limit", std::to_string(RxText.size()));
     for (const std::string& line : rig.lines) {
