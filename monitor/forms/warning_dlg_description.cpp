@@ -37,6 +37,8 @@ void TWarningDlg::CreateControls() {
 
   TiBlinkShow = MakeTimer("TiBlinkShow", 500, true);
   TiBlinkShow->SetOnTimer([this] { TiBlinkShowTimer(); });
+  // The pop-up spends nearly all its life hidden: its blink then costs nothing.
+  TiBlinkShow->PaintsOnlyOn(*this);
   TiDelayShow = MakeTimer("TiDelayShow", 500, false);
   TiDelayShow->SetOnTimer([this] { TiDelayShowTimer(); });
 }

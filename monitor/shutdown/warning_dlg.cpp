@@ -78,6 +78,8 @@ void TWarningDlg::ShowAlarm(PowerEvent kind) {
 }
 
 void TWarningDlg::TiBlinkShowTimer() {
+  // Back in view after ticks left out: the blink keeps the phase it would have.
+  if (TiBlinkShow->Skipped() % 2 == 1) BlinkPhase = BlinkPhase == 0 ? 1 : 0;
   Image3->SetVisible(BlinkPhase != 0);
   BlinkPhase = BlinkPhase == 0 ? 1 : 0;
 }

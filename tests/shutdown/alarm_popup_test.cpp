@@ -154,22 +154,33 @@ TEST_F(AlarmPopup, PicturesAreReadFromDiskForEachAlarm) {
   EXPECT_TRUE(ShowsKind("ups_fail_1a.jpg", "ups_fail_2a.jpg"));
 }
 
-// The blink runs from start-up, shown or not, and keeps its phase across alarms.
+// The blink keeps its phase across alarms, and while the pop-up is hidden.
 TEST_F(AlarmPopup, TheSecondPictureBlinksEveryHalfSecond) {
+  // The window system tells that the pop-up can be seen once its events are in.
+  auto raise = [] {
+    MainForm->RaisePowerAlarm(PowerEvent::UtilityFailure);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_TRUE(WarningDlg->OnScreen());
+  };
   std::vector<bool> seen;
-  MainForm->RaisePowerAlarm(PowerEvent::UtilityFailure);
+  raise();
   for (int i = 0; i < 4; ++i) {
     Advance(500);
     seen.push_back(WarningDlg->Image3->Visible());
   }
   EXPECT_EQ(seen, (std::vector<bool>{seen[0], !seen[0], seen[0], !seen[0]}));
+  // Hidden for three ticks, the blink wakes nobody; shown again by the next
+  // alarm, it goes on in the phase it would have had blinking all along: the
+  // fourth tick after the last one seen shows what that one did.
   WarningDlg->Hide();
-  const bool before = WarningDlg->Image3->Visible();
-  Advance(500);
-  EXPECT_NE(WarningDlg->Image3->Visible(), before);
+  Advance(1500);
   const int phase = WarningDlg->BlinkPhase;
-  MainForm->RaisePowerAlarm(PowerEvent::UtilityFailure);
+  raise();
   EXPECT_EQ(WarningDlg->BlinkPhase, phase);
+  Advance(500);
+  EXPECT_EQ(WarningDlg->Image3->Visible(), seen[3]);
+  Advance(500);
+  EXPECT_EQ(WarningDlg->Image3->Visible(), !seen[3]);
 }
 
 TEST_F(AlarmPopup, HotSpotsCloseAndMinimize) {
