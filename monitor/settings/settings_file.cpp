@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,11 @@ const char* const kKeys[13] = {"Com Port=",
 std::string WrittenOut(double value) {
   std::string text = Strtools::FormatGeneral(value);
   if (text.find('E') == std::string::npos || !std::isfinite(value)) return text;
-  const int digits = std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+  // The decimals the general format's fifteen digits reach, from its own
+  // exponent: log10 of a value just under a power of ten can round up to it,
+  // which wrote 9.99999999999999E-6 as "0.00001", another value.
+  const int exponent = std::atoi(text.c_str() + text.find('E') + 1);
+  const int digits = std::max(0, 14 - exponent);
   char buffer[512];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
   if (ec != std::errc()) return text;

@@ -153,8 +153,9 @@ TEST(SettingsFile, ShutdownTimesSurviveAChangeOfLocale) {
   }();
   s.BatteryLowShutdownTime = 0.5;
   // A negative time can only come from a file edited by hand, but once read
-  // it must not turn into 0 at the next save and start either.
-  for (double time : {2.5, -5.0, -2.5e172}) {
+  // it must not turn into 0 at the next save and start either. One just
+  // under a power of ten must not come back as that power.
+  for (double time : {2.5, -5.0, -2.5e172, 9.99999999999999e-06}) {
     s.UtilityFaultShutdownTime = time;
     for (char written : {',', '.'}) {
       for (char read : {'.', ','}) {
