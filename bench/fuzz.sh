@@ -26,17 +26,21 @@ export QT_QPA_PLATFORM=offscreen
 # Qt's own leaks at exit are not ours; the monitor's would show in the soak.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The findings of an earlier run were fixed and copied into the corpus, or
-# are found again now.
-rm -rf "$build/findings"
 mkdir -p "$build/findings"
 # Targets run side by side, one a core (MG_FUZZ_JOBS to change).
 jobs=${MG_FUZZ_JOBS:-$(nproc)}
 run_target() {
   local t=$1 corpus="$build/corpus/$1" log="$build/fuzz_$1.log" start elapsed execs cov ft found rate
   mkdir -p "$corpus"
+  # The findings of an earlier run were fixed and copied into the corpus, or
+  # are found again now.
+  rm -f "$build/findings/$t-"*
+  # A USB input is up to one report a piece, each a second of the monitor's
+  # time; longer inputs only make each execution slower.
+  local max_len=4096
+  [ "$t" = usb_reports ] && max_len=1024
   start=$(date +%s)
-  nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len=4096 -timeout=60 \
+  nice "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -max_len="$max_len" -timeout=60 \
     -artifact_prefix="$build/findings/$t-" -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1 || true
   elapsed=$(( $(date +%s) - start ))
   execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
@@ -55,4 +59,6 @@ wait
 printf '%-14s %12s %8s %8s %8s %9s %s\n' target executions exec/s cov ft seconds findings
 for t in "${targets[@]}"; do cat "$build/result_$t"; done
 # A finding is a fault: the run fails until it is fixed and its input joins the corpus.
-[ -z "$(ls "$build/findings")" ]
+for t in "${targets[@]}"; do
+  if ls "$build/findings/$t-"* >/dev/null 2>&1; then exit 1; fi
+done
