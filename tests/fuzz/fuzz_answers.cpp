@@ -38,7 +38,8 @@ void CheckRecord(const TBaseDataForm& r, const std::string& line) {
     const bool sentinels = v == 0.0 && r.BatteryEmptyVoltage == -2.0 && r.BatteryFullVoltage == -4.0;
     if (!initial && !sentinels) fuzz::Broken("invalid rated battery voltage kept", shown);
   }
-  if (!(r.RatedVoltage >= 0.0)) fuzz::Broken("negative or not-a-number rated voltage", shown);
+  // Never negative; a unit that has no reading for it ("-") leaves it not available.
+  if (r.RatedVoltage < 0.0) fuzz::Broken("negative rated voltage", shown);
   if (r.LoadPercent != static_cast<double>(static_cast<std::int64_t>(r.LoadPercent)))
     fuzz::Broken("load not whole", shown);
   if (r.UpsConnected > 1) fuzz::Broken("connected beyond 1", shown);
