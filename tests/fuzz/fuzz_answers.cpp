@@ -45,7 +45,7 @@ void CheckRecord(const TBaseDataForm& r, const std::string& line) {
   if (r.UpsConnected > 1) fuzz::Broken("connected beyond 1", shown);
 }
 
-// Made once: a window per input would cost a hundred times the parsing.
+// The window and its transport, kept from one input to the next.
 struct Rig {
   testing_support::TestPlatform platform;
   testing_support::FakeTransport link{platform.scheduler};
@@ -53,12 +53,6 @@ struct Rig {
   // Never fed: what every input starts from.
   TMegaDataForm pristine{link};
 };
-
-Rig& TheRig() {
-  fuzz::EnsureApplication();
-  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
-  return *rig;
-}
 
 // Every input starts from a fresh window, so that a finding replays alone:
 // the record, the state the receiver keeps between lines, the noise filters.
@@ -89,7 +83,7 @@ void Reset(Rig& rig) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Rig& rig = TheRig();
+  Rig& rig = fuzz::KeptRig<Rig>();
   Reset(rig);
   TMegaDataForm& form = rig.form;
   const std::string line(reinterpret_cast<const char*>(data), size);

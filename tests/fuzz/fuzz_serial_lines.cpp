@@ -25,16 +25,10 @@ struct Rig {
   }
 };
 
-Rig& TheRig() {
-  fuzz::EnsureApplication();
-  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
-  return *rig;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Rig& rig = TheRig();
+  Rig& rig = fuzz::KeptRig<Rig>();
   if (!rig.com1.IsOpen()) fuzz::Broken("the port closed itself");
   // What the last input left half-received starts no line of this one.
   RxText.clear();
@@ -60,11 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first = false;
     rig.platform.scheduler.Settle();
     if (RxText.size() > kRxTextLimit) fuzz::Broken("receive buffer beyond its limit", std::to_string(RxText.size()));
-    for (const std::string& line : rig.lines) {
-      if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
-      if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
-      if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
-    }
+    for (const std::string& line : rig.lines) fuzz::CheckLine(line);
     rig.lines.clear();
   }
   if (rig.com1.Queued() != 0) fuzz::Broken("bytes left unread at the port", std::to_string(rig.com1.Queued()));

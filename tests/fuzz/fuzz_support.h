@@ -28,6 +28,16 @@ inline void EnsureApplication() {
   (void)app;
 }
 
+// A target's state, made at its first input and kept to the end: a window
+// per input would cost a hundred times the work under test. Never destroyed,
+// since Qt is gone before statics die.
+template <class Rig>
+Rig& KeptRig() {
+  EnsureApplication();
+  static Rig* rig = new Rig;
+  return *rig;
+}
+
 // A broken rule: the fuzzer keeps the input that got here.
 [[noreturn]] inline void Broken(const std::string& rule, const std::string& detail = {}) {
   std::fprintf(stderr, "broken: %s %s\n", rule.c_str(), detail.c_str());
@@ -46,6 +56,13 @@ inline std::string Visible(const std::string& bytes) {
     }
   }
   return out;
+}
+
+// What holds of every line a transport hands over.
+inline void CheckLine(const std::string& line) {
+  if (line.empty() || line.back() != '\r') Broken("line without its carriage return", Visible(line));
+  if (line.find('\r') != line.size() - 1) Broken("two lines handed over as one", Visible(line));
+  if (line.find('\0') != std::string::npos) Broken("zero byte in a line", Visible(line));
 }
 
 // The input as pieces: a tag byte, a length byte, then that many bytes (or

@@ -56,7 +56,7 @@ class ScriptedHid : public platform::HidDevices {
   };
 };
 
-// Made once: a window per input would cost a hundred times the reports.
+// The device and the window that reads it, kept from one input to the next.
 struct Rig {
   testing_support::TestPlatform platform;
   ScriptedHid hid;
@@ -73,16 +73,10 @@ struct Rig {
   }
 };
 
-Rig& TheRig() {
-  fuzz::EnsureApplication();
-  static Rig* rig = new Rig;  // lives to the end; Qt is gone before statics die
-  return *rig;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Rig& rig = TheRig();
+  Rig& rig = fuzz::KeptRig<Rig>();
   // Every input starts with the device just found and nothing read yet.
   rig.hid.reports.clear();
   rig.form.UsbLine.clear();
@@ -104,9 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.form.SendQuery("Q1");
     rig.platform.Advance(1000);
     for (const std::string& line : rig.lines) {
-      if (line.empty() || line.back() != '\r') fuzz::Broken("line without its carriage return", fuzz::Visible(line));
-      if (line.find('\r') != line.size() - 1) fuzz::Broken("two lines handed over as one", fuzz::Visible(line));
-      if (line.find('\0') != std::string::npos) fuzz::Broken("zero byte in a line", fuzz::Visible(line));
+      fuzz::CheckLine(line);
       if (line.size() > 64) fuzz::Broken("line longer than a report", fuzz::Visible(line));
     }
     rig.lines.clear();

@@ -44,15 +44,20 @@ class Cover {
   Window win_;
 };
 
+// A plain 200 by 120 window at 100,100 on the test's server.
+void Place(framework::Form& form) {
+  form.SetBorderless(true);
+  form.SetPosition(100, 100);
+  form.SetClientSize(200, 120);
+}
+
 }  // namespace
 
 // What the painting timers go by: a real X server's word on whether the window
 // can be seen.
 TEST(FormOnScreen, ShownIsOnScreenButHiddenMinimizedOrWhollyCoveredIsNot) {
   framework::Form form("Form1");
-  form.SetBorderless(true);
-  form.SetPosition(100, 100);
-  form.SetClientSize(200, 120);
+  Place(form);
   form.Show();
   ASSERT_TRUE(OnScreenSettles(form, true));
 
@@ -96,9 +101,7 @@ std::uint32_t ServerPixel(unsigned long window, int x, int y) {
 // paint what lies beneath it again.
 TEST(FormOnScreen, APicturePaintedOnScreenReachesTheServerAndClearsAway) {
   framework::Form form("Form1");
-  form.SetBorderless(true);
-  form.SetPosition(100, 100);
-  form.SetClientSize(200, 120);
+  Place(form);
   const framework::Color background = framework::Rgb(0x20, 0x40, 0x60);
   form.SetColor(background);
   form.Show();
@@ -139,9 +142,7 @@ TEST(FormOnScreen, APicturePaintedOnScreenReachesTheServerAndClearsAway) {
 // picture as it is now, never an older one of the same place or size.
 TEST(FormOnScreen, FramesShownAgainAndAChangedPictureShowWhatTheyHoldNow) {
   framework::Form form("Form1");
-  form.SetBorderless(true);
-  form.SetPosition(100, 100);
-  form.SetClientSize(200, 120);
+  Place(form);
   form.Show();
   ASSERT_TRUE(OnScreenSettles(form, true));
 
